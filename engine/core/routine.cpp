@@ -1,0 +1,190 @@
+#include "engine/core/routine.hpp"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/time.hpp"
+#include "engine/platform/log.hpp"
+
+namespace engine {
+namespace {
+
+// See TimeState: frame times are sums of doubles.
+constexpr double kWaitTolerance = 1e-9;
+
+}  // namespace
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle finished) noexcept {
+    promise_type& promise = finished.promise();
+    if (promise.parent) {
+        if (promise.slot) promise.slot->current = promise.parent;
+        return promise.parent;
+    }
+    return std::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        Log::Error(std::string("a timed routine failed and was stopped: ") + error.what());
+    } catch (...) {
+        Log::Error("a timed routine failed and was stopped");
+    }
+    if (slot) slot->alive = false;
+}
+
+Routine::~Routine() {
+    if (handle_) handle_.destroy();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle awaiting) noexcept {
+    RoutineSlot* slot = awaiting.promise().slot;
+    handle_.promise().slot = slot;
+    handle_.promise().parent = awaiting;
+    if (slot) slot->current = handle_;
+    return handle_;
+}
+
+void NextFrame::await_suspend(Routine::Handle routine) const {
+    if (RoutineSlot* slot = routine.promise().slot)
+        slot->scheduler->Suspend(*slot, WaitKind::Frame, 0);
+}
+
+void WaitSeconds::await_suspend(Routine::Handle routine) const {
+    if (RoutineSlot* slot = routine.promise().slot)
+        slot->scheduler->Suspend(*slot, WaitKind::ScaledSeconds, seconds);
+}
+
+void WaitRealSeconds::await_suspend(Routine::Handle routine) const {
+    if (RoutineSlot* slot = routine.promise().slot)
+        slot->scheduler->Suspend(*slot, WaitKind::RealSeconds, seconds);
+}
+
+void WaitUntil::await_suspend(Routine::Handle routine) const {
+    if (RoutineSlot* slot = routine.promise().slot) {
+        slot->scheduler->Suspend(*slot, WaitKind::Until, 0);
+        slot->condition = condition;
+    }
+}
+
+RoutineScheduler::~RoutineScheduler() {
+    for (RoutineSlot* slot : order_) {
+        if (slot->root) slot->root.destroy();
+        delete slot;
+    }
+    for (RoutineSlot* slot : spare_)
+        delete slot;
+}
+
+RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
+    Routine::Handle handle = routine.Release();
+    if (!handle) return 0;
+    RoutineSlot* slot;
+    if (spare_.empty()) {
+        slot = new RoutineSlot();
+    } else {
+        slot = spare_.back();
+        spare_.pop_back();
+    }
+    *slot = RoutineSlot{};
+    slot->scheduler = this;
+    slot->owner = &owner;
+    slot->root = handle;
+    slot->current = handle;
+    slot->id = next_id_++;
+    slot->alive = true;
+    handle.promise().slot = slot;
+    owner.routines_.push_back(slot);
+    order_.push_back(slot);
+    ++live_count_;
+    RoutineId id = slot->id;
+    Resume(*slot);
+    return id;
+}
+
+void RoutineScheduler::Suspend(RoutineSlot& slot, WaitKind kind, double seconds) {
+    slot.wait = kind;
+    slot.suspended_frame = time_.FrameCount();
+    slot.condition = nullptr;
+    if (kind == WaitKind::ScaledSeconds) slot.until = time_.Now() + seconds;
+    if (kind == WaitKind::RealSeconds) slot.until = time_.RealNow() + seconds;
+}
+
+bool RoutineScheduler::Ready(const RoutineSlot& slot) const {
+    if (time_.FrameCount() <= slot.suspended_frame) return false;
+    switch (slot.wait) {
+        case WaitKind::Frame:
+            return true;
+        case WaitKind::ScaledSeconds:
+            return time_.Now() + kWaitTolerance >= slot.until;
+        case WaitKind::RealSeconds:
+            return time_.RealNow() + kWaitTolerance >= slot.until;
+        case WaitKind::Until:
+            return !slot.condition || slot.condition();
+    }
+    return true;
+}
+
+void RoutineScheduler::Resume(RoutineSlot& slot) {
+    // An awaitable of another kind (not ours) suspends without saying: treat it
+    // as a one-frame wait.
+    slot.wait = WaitKind::Frame;
+    slot.suspended_frame = time_.FrameCount();
+    slot.running = true;
+    slot.current.resume();
+    slot.running = false;
+    if (!slot.alive || slot.root.done()) Finish(slot);
+}
+
+void RoutineScheduler::Finish(RoutineSlot& slot) {
+    if (slot.running) {
+        // Stopped from inside itself: it ends when it next waits (see Resume).
+        slot.alive = false;
+        return;
+    }
+    if (!slot.root) return;
+    slot.root.destroy();
+    slot.root = {};
+    slot.current = {};
+    slot.condition = nullptr;
+    slot.alive = false;
+    if (slot.owner) std::erase(slot.owner->routines_, &slot);
+    slot.owner = nullptr;
+    --live_count_;
+}
+
+void RoutineScheduler::Stop(Component& owner, RoutineId id) {
+    for (RoutineSlot* slot : owner.routines_) {
+        if (slot->id == id) {
+            Finish(*slot);
+            return;
+        }
+    }
+}
+
+void RoutineScheduler::StopAll(Component& owner) {
+    std::vector<RoutineSlot*> owned = owner.routines_;
+    for (RoutineSlot* slot : owned)
+        Finish(*slot);
+}
+
+void RoutineScheduler::ResumeReady() {
+    std::size_t count = order_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineSlot& slot = *order_[i];
+        if (slot.alive && slot.root && Ready(slot)) Resume(slot);
+    }
+    Compact();
+}
+
+void RoutineScheduler::Compact() {
+    auto finished = [](const RoutineSlot* slot) { return !slot->root; };
+    for (RoutineSlot* slot : order_)
+        if (finished(slot)) spare_.push_back(slot);
+    std::erase_if(order_, finished);
+}
+
+}  // namespace engine

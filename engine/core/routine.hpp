@@ -1,0 +1,153 @@
+#pragma once
+// Timed routines: C++20 coroutines owned by a component and stepped by the
+// engine once per frame.
+//
+//   Routine Blink(float seconds) {
+//       while (true) {
+//           renderer->SetEnabled(!renderer->Enabled());
+//           co_await WaitSeconds{seconds};
+//       }
+//   }
+//   StartRoutine(Blink(0.5f));
+//
+// The first step runs inside StartRoutine. A routine may wait one frame, a
+// number of seconds of scaled or real time, until a condition holds, or for
+// another routine (which then runs as part of it). It ends when its body
+// returns, with its owner, when its owner's object is deactivated, or when its
+// owner stops it.
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class RoutineScheduler;
+class TimeState;
+
+using RoutineId = uint64_t;
+
+enum class WaitKind { Frame, ScaledSeconds, RealSeconds, Until };
+
+struct RoutineSlot {
+    RoutineScheduler* scheduler = nullptr;
+    Component* owner = nullptr;
+    std::coroutine_handle<> root;     // outermost frame, owned by the slot
+    std::coroutine_handle<> current;  // innermost frame: the one to resume
+    RoutineId id = 0;
+    WaitKind wait = WaitKind::Frame;
+    uint64_t suspended_frame = 0;
+    double until = 0.0;
+    std::function<bool()> condition;
+    bool alive = false;
+    bool running = false;
+};
+
+class [[nodiscard]] Routine {
+  public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle finished) noexcept;
+        void await_resume() noexcept {}
+    };
+
+    struct promise_type {
+        RoutineSlot* slot = nullptr;
+        std::coroutine_handle<> parent;  // the routine awaiting this one, if any
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+
+    Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }
+    Routine& operator=(Routine&&) = delete;
+    Routine(const Routine&) = delete;
+    ~Routine();
+
+    // Awaiting a routine runs it to its end as part of the awaiting one.
+    bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+    std::coroutine_handle<> await_suspend(Handle awaiting) noexcept;
+    void await_resume() const noexcept {}
+
+    Handle Release() {
+        Handle h = handle_;
+        handle_ = {};
+        return h;
+    }
+
+  private:
+    explicit Routine(Handle handle) : handle_(handle) {}
+    Handle handle_;
+};
+
+// Resume on the next frame.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle routine) const;
+    void await_resume() const noexcept {}
+};
+
+// Resume once `seconds` of scaled (game) time have passed, counted from the
+// frame-start time of the frame that waits; never in the same frame.
+struct WaitSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle routine) const;
+    void await_resume() const noexcept {}
+};
+
+// Resume once `seconds` of real time have passed since the wait began; the time
+// scale does not stretch it. Never in the same frame.
+struct WaitRealSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle routine) const;
+    void await_resume() const noexcept {}
+};
+
+// Resume on the first later frame on which `condition` holds.
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle routine) const;
+    void await_resume() const noexcept {}
+};
+
+class RoutineScheduler {
+  public:
+    explicit RoutineScheduler(const TimeState& time) : time_(time) {}
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    RoutineId Start(Component& owner, Routine routine);
+    void Stop(Component& owner, RoutineId id);
+    void StopAll(Component& owner);
+    // Resumes, in start order, every routine whose wait is over. Routines started
+    // during the pass wait for the next one.
+    void ResumeReady();
+    std::size_t Count() const { return live_count_; }
+
+    void Suspend(RoutineSlot& slot, WaitKind kind, double seconds);
+
+  private:
+    bool Ready(const RoutineSlot& slot) const;
+    void Resume(RoutineSlot& slot);
+    void Finish(RoutineSlot& slot);
+    void Compact();
+
+    const TimeState& time_;
+    std::vector<RoutineSlot*> order_;  // start order; finished slots wait here for Compact
+    std::vector<RoutineSlot*> spare_;
+    RoutineId next_id_ = 1;
+    std::size_t live_count_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#pragma once
+// The world: scenes, their objects and components, time, timed routines and the
+// frame loop. One world is current at a time (World::Current()); game code reaches
+// it through static helpers (Time, FindFirst, Destroy...).
+//
+// One frame, in order:
+//   1. engine systems read input;  2. time advances;  3. the main-thread queue runs;
+//   4. OnStart for components that have not started;
+//   5. fixed steps of 0.02 s of scaled time: OnFixedStep, then each system's step
+//      (physics, then its contact and trigger entries);
+//   6. OnFrame in execution order;  7. timed routines whose wait is over;
+//   8. systems after routines (animation);  9. OnAfterFrame;  10. systems render;
+//   11. deferred destruction;  12. a requested scene load.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/event.hpp"
+#include "engine/core/hook_list.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/object_template.hpp"
+#include "engine/core/routine.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/platform/main_thread_queue.hpp"
+
+namespace engine {
+
+// A subsystem the frame loop drives (input, physics, animation, rendering).
+class EngineSystem {
+  public:
+    virtual ~EngineSystem() = default;
+    virtual void BeforeFrame() {}
+    virtual void FixedStep(float /*step_seconds*/) {}
+    virtual void AfterRoutines() {}
+    virtual void Render() {}
+};
+
+// How to build one scene. `build` fills a scene that is not yet live; returning
+// false (with every problem in `errors`) leaves the current scene untouched.
+struct SceneSource {
+    std::string name;
+    std::string path;
+    std::function<bool(Scene& scene, std::vector<std::string>& errors)> build;
+};
+
+class World {
+  public:
+    explicit World(std::unique_ptr<Clock> clock = std::make_unique<FixedStepClock>());
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static World* TryCurrent();
+
+    // Objects ---------------------------------------------------------------
+    // A new root (or child of `parent`) in the active scene, or in the parent's scene.
+    Object* CreateObject(std::string name, Object* parent = nullptr);
+    // Deferred to the end of the frame; reads keep working until then.
+    void Destroy(Object* object);
+    void Destroy(Component* component);
+    // Moves the object's tree (from its root) to the scene that survives loads.
+    void MarkPersistent(Object* object);
+
+    std::shared_ptr<ObjectTemplate> CreateTemplate(std::string name);
+    // A copy at a world position and rotation (under `parent` if given).
+    Object* Instantiate(const ObjectTemplate& source, Vec3 position, Quat rotation,
+                        Object* parent = nullptr);
+    // A copy under `parent` (or a root) keeping the template's local placement.
+    Object* Instantiate(const ObjectTemplate& source, Object* parent = nullptr);
+    // A copy of a live object, placed like Instantiate(template, parent).
+    Object* Instantiate(const Object& source, Object* parent = nullptr);
+
+    // Searches over the loaded scenes (active, then persistent), in scene order,
+    // among objects active in the hierarchy.
+    template <class T>
+    T* FindFirst() const;
+    template <class T>
+    std::vector<T*> FindAll() const;
+    Object* FindObject(std::string_view name) const;
+    std::vector<Object*> FindObjectsWithTag(std::string_view tag) const;
+
+    // Scenes ----------------------------------------------------------------
+    void SetBuildList(std::vector<SceneSource> scenes) { build_list_ = std::move(scenes); }
+    const std::vector<SceneSource>& BuildList() const { return build_list_; }
+    // Asks for a single load at the end of this frame (the last request wins).
+    void LoadScene(int build_index);
+    void LoadScene(SceneSource source, int build_index = -1);
+    // Loads at once (outside a frame: start-up and tests). False when the scene
+    // could not be built; the old scene is then kept and LastLoadErrors() says why.
+    bool LoadSceneNow(int build_index);
+    bool LoadSceneNow(const SceneSource& source, int build_index = -1);
+    const std::vector<std::string>& LastLoadErrors() const { return last_load_errors_; }
+    Scene& ActiveScene() const { return *active_; }
+    Scene& PersistentScene() const { return *persistent_; }
+    // Raised each time a scene has finished loading (after OnCreated/OnEnabled of
+    // its components, before their OnStart).
+    Event<Scene&>& SceneLoaded() { return scene_loaded_; }
+    // Raised when a requested load failed; the old scene stays.
+    Event<const std::vector<std::string>&>& SceneLoadFailed() { return scene_load_failed_; }
+
+    // Frame -----------------------------------------------------------------
+    void Frame();
+    void RunFrames(int count);
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+
+    TimeState& GetTime() { return time_; }
+    const TimeState& GetTime() const { return time_; }
+    RoutineScheduler& Routines() { return routines_; }
+    MainThreadQueue& MainThread() { return main_thread_; }
+    // Components that take part in OnFrame now (types without OnFrame never do).
+    std::size_t FrameHookCount() const { return frame_hooks_.Size(); }
+
+  private:
+    friend class Object;
+    friend class Component;
+
+    void Attached(Component& component);
+    void ActiveChanged(Object& object, bool was_active);
+    void Wake(const std::vector<Component*>& scene_order);
+    void Enable(Component& component);
+    void Disable(Component& component);
+    void RegisterHooks(Component& component);
+    void UnregisterHooks(Component& component);
+    void RunStarts();
+    void ProcessDestroyQueue();
+    void DestroyNow(Object& object);
+    void DestroyNow(Component& component);
+    void Release(Object& object);
+    void Release(Component& component);
+    void DestroySceneNow(Scene& scene);
+    bool BuildAndSwap(const SceneSource& source, int build_index);
+    Object* Copy(const Object& source, Object* parent);
+    static std::vector<Component*> CollectComponents(Object& root);
+
+    TimeState time_;
+    RoutineScheduler routines_;
+    MainThreadQueue main_thread_;
+    Event<Scene&> scene_loaded_;
+    Event<const std::vector<std::string>&> scene_load_failed_;
+    std::vector<EngineSystem*> systems_;
+    std::vector<SceneSource> build_list_;
+    std::vector<std::string> last_load_errors_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    HookList frame_hooks_;
+    HookList after_frame_hooks_;
+    HookList fixed_hooks_;
+    std::vector<Component*> start_queue_;
+    struct DestroyRequest {
+        Handle handle;
+        bool is_component;
+    };
+    std::vector<DestroyRequest> destroy_queue_;
+    std::optional<std::pair<SceneSource, int>> pending_load_;
+    uint64_t next_sequence_ = 1;
+    World* previous_ = nullptr;
+};
+
+// Game-facing shorthands over the current world.
+template <class T>
+T* FindFirst() {
+    return World::Current().FindFirst<T>();
+}
+template <class T>
+std::vector<T*> FindAll() {
+    return World::Current().FindAll<T>();
+}
+inline void Destroy(Object* object) {
+    World::Current().Destroy(object);
+}
+inline void Destroy(Component* component) {
+    World::Current().Destroy(component);
+}
+
+template <class T>
+T* World::FindFirst() const {
+    T* found = nullptr;
+    auto visit = [&](Object& object) {
+        if (found || !object.ActiveInHierarchy()) return false;
+        found = object.GetComponent<T>();
+        return found == nullptr;
+    };
+    active_->VisitObjects(visit);
+    if (!found) persistent_->VisitObjects(visit);
+    return found;
+}
+
+template <class T>
+std::vector<T*> World::FindAll() const {
+    std::vector<T*> found;
+    auto visit = [&](Object& object) {
+        if (!object.ActiveInHierarchy()) return false;
+        for (T* match : object.GetComponents<T>())
+            found.push_back(match);
+        return true;
+    };
+    active_->VisitObjects(visit);
+    persistent_->VisitObjects(visit);
+    return found;
+}
+
+}  // namespace engine

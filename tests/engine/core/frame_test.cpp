@@ -1,0 +1,96 @@
+// The order of one frame, seen from components, routines, engine systems and
+// the main-thread queue.
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "headless_world.hpp"
+#include "probe.hpp"
+
+namespace engine {
+namespace {
+
+using testing::ElementsAre;
+using testing_support::HeadlessWorld;
+using testing_support::Journal;
+using testing_support::Note;
+
+class Recorder final : public EngineSystem {
+  public:
+    void BeforeFrame() override { Note("system:input"); }
+    void FixedStep(float) override { Note("system:physics"); }
+    void AfterRoutines() override { Note("system:animation"); }
+    void Render() override { Note("system:render"); }
+};
+
+class Everything : public Component {
+  protected:
+    void OnStart() override {
+        Note("start");
+        StartRoutine(Loop());
+    }
+    void OnFixedStep() override { Note("fixed"); }
+    void OnFrame() override { Note("frame"); }
+    void OnAfterFrame() override { Note("after"); }
+    void OnDestroyed() override { Note("destroyed"); }
+    Routine Loop() {
+        while (true) {
+            co_await NextFrame{};
+            Note("routine");
+        }
+    }
+};
+
+class FrameTest : public HeadlessWorld {};
+
+TEST_F(FrameTest, OneFrameRunsItsPhasesInOrder) {
+    world_ = std::make_unique<engine::World>(std::make_unique<FixedStepClock>(1.0 / 40.0));
+    Recorder recorder;
+    World().AddSystem(&recorder);
+    World().SetBuildList(
+        {SceneSource{"a", "", [](Scene& s, auto&) { return s.CreateObject("a") != nullptr; }},
+         SceneSource{"b", "", [](Scene& s, auto&) {
+                         Note("load b");
+                         return s.CreateObject("b") != nullptr;
+                     }}});
+    ASSERT_TRUE(World().LoadSceneNow(0));
+    Object* o = Make("O");
+    o->AddComponent<Everything>();
+    Step();
+    Journal().clear();
+    World().MainThread().Post([] { Note("queued"); });
+    World().LoadScene(1);
+    Step();
+    // Two fixed steps: the first frame counted as a nominal 1/60 s, this one 1/40 s.
+    // The next scene is built before the old one goes, so a broken one never replaces it;
+    // no hook of the new scene runs before the old scene's are done.
+    EXPECT_THAT(Journal(), ElementsAre("system:input", "queued", "fixed", "system:physics", "fixed",
+                                       "system:physics", "frame", "routine", "system:animation",
+                                       "after", "system:render", "load b", "destroyed"));
+    World().RemoveSystem(&recorder);
+}
+
+TEST_F(FrameTest, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
+    std::thread worker([this] { World().MainThread().Post([] { Note("from worker"); }); });
+    worker.join();
+    EXPECT_TRUE(Journal().empty());
+    Step();
+    EXPECT_THAT(Journal(), ElementsAre("from worker"));
+}
+
+TEST_F(FrameTest, ReparentingUnderAnInactiveParentDisablesAndBackEnables) {
+    Object* off = Make("Off");
+    off->SetActive(false);
+    Object* mover = Make("Mover");
+    mover->AddComponent<testing_support::Probe>("m");
+    Journal().clear();
+    mover->SetParent(off);
+    EXPECT_FALSE(mover->ActiveInHierarchy());
+    mover->SetParent(nullptr);
+    EXPECT_TRUE(mover->ActiveInHierarchy());
+    EXPECT_THAT(Journal(), ElementsAre("m:disabled", "m:enabled"));
+}
+
+}  // namespace
+}  // namespace engine
