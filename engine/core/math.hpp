@@ -18,6 +18,15 @@ using Vec4 = glm::vec4;
 using Quat = glm::quat;
 using Mat4 = glm::mat4;
 
+// Linear RGBA, each channel 0..1.
+struct Color {
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+    float a = 1.0f;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
 inline constexpr Vec3 kRight{1.0f, 0.0f, 0.0f};
 inline constexpr Vec3 kUp{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 kForward{0.0f, 0.0f, 1.0f};

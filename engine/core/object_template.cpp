@@ -9,6 +9,13 @@ ObjectTemplate::ObjectTemplate(World& world, std::string name)
 
 ObjectTemplate::~ObjectTemplate() = default;
 
+void ObjectTemplate::ReplaceRoot(std::unique_ptr<Object> root) {
+    root->parent_ = nullptr;
+    root->SetSceneRecursive(nullptr);
+    root_ = std::move(root);
+    root_->RefreshActiveInHierarchy();
+}
+
 Object* ObjectTemplate::CreateObject(std::string name, Object* parent) {
     std::unique_ptr<Object> object(new Object(root_->GetWorld(), std::move(name)));
     Object* created = object.get();

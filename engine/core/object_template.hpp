@@ -26,6 +26,9 @@ class ObjectTemplate {
     void SetSource(std::string source) { source_ = std::move(source); }
 
     Object& Root() const { return *root_; }
+    // Makes a detached tree (World::CloneDetached) the template's root; the old
+    // root and its objects go.
+    void ReplaceRoot(std::unique_ptr<Object> root);
     Object* CreateObject(std::string name, Object* parent);
 
   private:
@@ -33,5 +36,8 @@ class ObjectTemplate {
     std::string source_;
     std::unique_ptr<Object> root_;
 };
+
+// How components hold a template they make copies of; shared with the content cache.
+using TemplateRef = std::shared_ptr<const ObjectTemplate>;
 
 }  // namespace engine

@@ -9,10 +9,12 @@
 namespace engine {
 namespace {
 
-World* current_world = nullptr;
-
-bool SceneOrderBefore(const Component* a, const Component* b) {
-    return a->Type().execution_order < b->Type().execution_order;
+// Worlds alive, oldest first; the newest is current. A world may be destroyed
+// while a newer one lives (a test fixture replacing its world), so each one
+// removes itself wherever it stands.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
 }
 
 }  // namespace
@@ -22,8 +24,7 @@ World::World(std::unique_ptr<Clock> clock) : time_(std::move(clock)), routines_(
     active_->live_ = true;
     persistent_ = std::make_unique<Scene>(*this, "Persistent", "", -1);
     persistent_->live_ = true;
-    previous_ = current_world;
-    current_world = this;
+    LiveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -32,16 +33,16 @@ World::~World() {
     ProcessDestroyQueue();
     active_.reset();
     persistent_.reset();
-    current_world = previous_;
+    std::erase(LiveWorlds(), this);
 }
 
 World& World::Current() {
-    assert(current_world && "no world exists: create an engine::World first");
-    return *current_world;
+    assert(!LiveWorlds().empty() && "no world exists: create an engine::World first");
+    return *LiveWorlds().back();
 }
 
 World* World::TryCurrent() {
-    return current_world;
+    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 // Objects -------------------------------------------------------------------
@@ -132,7 +133,7 @@ void CollectSources(const Object& source, TreeRemap& remap) {
 
 }  // namespace
 
-Object* World::Copy(const Object& source, Object* parent) {
+std::unique_ptr<Object> World::CloneDetached(const Object& source) {
     TreeRemap remap;
     CollectSources(source, remap);
     // Built detached (not live) so that no hook runs before the whole copy exists.
@@ -175,15 +176,23 @@ Object* World::Copy(const Object& source, Object* parent) {
     }
     CloneContext::SetActive(nullptr);
     remap.Apply();
+    return root;
+}
 
-    Object* copy = root.get();
-    Scene* scene = parent && parent->scene_ ? parent->scene_ : active_.get();
-    copy->SetSceneRecursive(scene);
-    copy->AttachTo(parent, std::move(root), -1);
-    copy->transform.dirty_ = false;
-    copy->transform.MarkDirty();
-    copy->RefreshActiveInHierarchy();
-    return copy;
+Object* World::Adopt(std::unique_ptr<Object> tree, Object* parent, Scene* scene) {
+    Object* adopted = tree.get();
+    Scene* home = parent ? parent->scene_ : scene;
+    if (!parent && !home) home = active_.get();
+    adopted->SetSceneRecursive(home);
+    adopted->AttachTo(parent, std::move(tree), -1);
+    adopted->transform.dirty_ = false;
+    adopted->transform.MarkDirty();
+    adopted->RefreshActiveInHierarchy();
+    return adopted;
+}
+
+Object* World::Copy(const Object& source, Object* parent) {
+    return Adopt(CloneDetached(source), parent, nullptr);
 }
 
 std::vector<Component*> World::CollectComponents(Object& root) {
@@ -225,10 +234,16 @@ void World::Wake(const std::vector<Component*>& scene_order) {
     {
         std::vector<Component*> sorted;
         for (Component* component : scene_order) {
-            if (component->sequence_ == 0) component->sequence_ = next_sequence_++;
+            if (component->sequence_ == 0) {
+                // Fixed from here on: every hook of this component runs at this order.
+                component->sequence_ = next_sequence_++;
+                component->order_ = component->Type().execution_order;
+            }
             sorted.push_back(component);
         }
-        std::stable_sort(sorted.begin(), sorted.end(), SceneOrderBefore);
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Component* a, const Component* b) {
+            return a->order_ < b->order_;
+        });
         for (Component* component : sorted)
             handles.push_back(component->GetHandle());
     }

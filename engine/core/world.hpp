@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -76,6 +77,13 @@ class World {
     // A copy of a live object, placed like Instantiate(template, parent).
     Object* Instantiate(const Object& source, Object* parent = nullptr);
 
+    // For loaders: a copy of `source` attached nowhere, not live, no hook run.
+    std::unique_ptr<Object> CloneDetached(const Object& source);
+    // Puts a detached tree under `parent` (a scene or template object) or, without
+    // a parent, among the roots of `scene` (the active scene when null). Runs no hook:
+    // a loader filling a scene that is not live yet wants exactly that.
+    Object* Adopt(std::unique_ptr<Object> tree, Object* parent, Scene* scene);
+
     // Searches over the loaded scenes (active, then persistent), in scene order,
     // among objects active in the hierarchy.
     template <class T>
@@ -109,6 +117,13 @@ class World {
     void RunFrames(int count);
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    // The world's own instance of a system (physics, animation...), made on first
+    // use as T(World&) and driven by the frame loop from then on. It outlives every
+    // scene object of the world, so components may reach it until they are destroyed.
+    template <class T>
+    T& System();
+    template <class T>
+    T* FindSystem() const;
 
     TimeState& GetTime() { return time_; }
     const TimeState& GetTime() const { return time_; }
@@ -141,6 +156,7 @@ class World {
 
     TimeState time_;
     RoutineScheduler routines_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> owned_systems_;
     MainThreadQueue main_thread_;
     Event<Scene&> scene_loaded_;
     Event<const std::vector<std::string>&> scene_load_failed_;
@@ -160,7 +176,6 @@ class World {
     std::vector<DestroyRequest> destroy_queue_;
     std::optional<std::pair<SceneSource, int>> pending_load_;
     uint64_t next_sequence_ = 1;
-    World* previous_ = nullptr;
 };
 
 // Game-facing shorthands over the current world.
@@ -177,6 +192,23 @@ inline void Destroy(Object* object) {
 }
 inline void Destroy(Component* component) {
     World::Current().Destroy(component);
+}
+
+template <class T>
+T& World::System() {
+    if (T* found = FindSystem<T>()) return *found;
+    auto made = std::make_unique<T>(*this);
+    T& system = *made;
+    owned_systems_.emplace_back(std::type_index(typeid(T)), std::move(made));
+    AddSystem(&system);
+    return system;
+}
+
+template <class T>
+T* World::FindSystem() const {
+    for (const auto& [type, system] : owned_systems_)
+        if (type == std::type_index(typeid(T))) return static_cast<T*>(system.get());
+    return nullptr;
 }
 
 template <class T>

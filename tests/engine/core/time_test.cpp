@@ -80,3 +80,22 @@ TEST_F(TimeTest, FrameRateAndSyncSettingsAreKept) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(WorldStack, TheNewestLiveWorldIsCurrentWhateverOrderWorldsGoIn) {
+    auto a = std::make_unique<World>();
+    auto b = std::make_unique<World>();
+    EXPECT_EQ(&World::Current(), b.get());
+    a.reset();  // an older world going does not unseat the newer one
+    EXPECT_EQ(&World::Current(), b.get());
+    auto c = std::make_unique<World>();
+    b.reset();
+    EXPECT_EQ(&World::Current(), c.get());
+    c.reset();
+    EXPECT_EQ(World::TryCurrent(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// A run without a window: load the scene, run a number of frames on the
+// deterministic clock, then summarise.
+
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "app/options.hpp"
+
+namespace railstrike {
+
+struct RunSummary {
+    std::string status = "none";  // no game status exists yet
+    uint64_t frames = 0;          // frames actually run
+    std::size_t objects = 0;      // in the active scene at the end
+    std::size_t routines = 0;     // live timed routines at the end
+};
+
+// "result: status=none frames=120 objects=11 routines=3" (no newline).
+std::string ResultLine(const RunSummary& summary);
+// The same fields as a JSON object.
+nlohmann::json ReportJson(const RunSummary& summary);
+
+// Runs as `options` say. Writes exactly one result line to `out` on success;
+// errors go to `err`. Returns the process exit code (see exit_codes.hpp).
+int RunHeadless(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace railstrike

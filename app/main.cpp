@@ -1,0 +1,19 @@
+// railstrike: parse the command line, then run.
+
+#include <iostream>
+#include <variant>
+
+#include "app/headless_run.hpp"
+#include "app/options.hpp"
+
+int main(int argc, char** argv) {
+    auto parsed = railstrike::ParseOptions(argc, argv);
+    if (const auto* stop = std::get_if<railstrike::ParseExit>(&parsed)) {
+        (stop->code == 0 ? std::cout : std::cerr) << stop->message << std::flush;
+        return stop->code;
+    }
+    const auto& options = std::get<railstrike::Options>(parsed);
+    if (!options.headless)
+        std::cerr << "railstrike: this build has no windowed mode yet; running headless\n";
+    return railstrike::RunHeadless(options, std::cout, std::cerr);
+}

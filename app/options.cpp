@@ -1,0 +1,115 @@
+#include "app/options.hpp"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <limits>
+
+#include "app/exit_codes.hpp"
+
+namespace railstrike {
+namespace {
+
+// Plain decimal only: CLI11's own integer conversion also reads octal and hex
+// and lets a negative number wrap around into an unsigned one.
+template <class T>
+std::optional<T> ParseDecimal(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+    return value;
+}
+
+template <class T>
+CLI::Validator WholeNumber(T min) {
+    std::string range = std::to_string(min) + ".." + std::to_string(std::numeric_limits<T>::max());
+    return CLI::Validator(
+        [min, range](std::string& text) -> std::string {
+            std::optional<T> value = ParseDecimal<T>(text);
+            if (value && *value >= min) return {};
+            return "expected a whole number in " + range + ", got \"" + text + "\"";
+        },
+        "");
+}
+
+CLI::Validator NonEmpty() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; },
+        "");
+}
+
+// The values as typed; converted once CLI11 has checked them.
+struct RawOptions {
+    bool headless = false;
+    std::string frames = "600";
+    std::string seed = "1";
+    std::string data_dir;
+    std::string content = "content";
+    std::string scene_file;
+    std::string level;
+    std::string report;
+};
+
+void Describe(CLI::App& app, RawOptions& raw) {
+    app.add_flag("--headless", raw.headless, "Run without a window (the only mode so far)");
+    app.add_option("--frames", raw.frames, "Frames to run headless (0 or more)")
+        ->type_name("N")
+        ->check(WholeNumber<int>(0))
+        ->capture_default_str();
+    app.add_option("--seed", raw.seed, "Seed of the game's random numbers (0 or more)")
+        ->type_name("S")
+        ->check(WholeNumber<uint64_t>(0))
+        ->capture_default_str();
+    app.add_option("--data-dir", raw.data_dir, "Folder of the progress store")
+        ->type_name("DIR")
+        ->check(NonEmpty());
+    app.add_option("--content", raw.content, "Content folder")
+        ->type_name("DIR")
+        ->check(NonEmpty())
+        ->capture_default_str();
+    CLI::Option* scene = app.add_option("--scene", raw.scene_file, "Scene file to play")
+                             ->type_name("FILE")
+                             ->check(NonEmpty());
+    CLI::Option* level =
+        app.add_option("--level", raw.level, "Build-list index of the level (0 or more)")
+            ->type_name("K")
+            ->check(WholeNumber<int>(0));
+    scene->excludes(level);
+    app.add_option("--report", raw.report, "Write the run's summary to FILE as JSON")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+}
+
+Options Convert(const CLI::App& app, const RawOptions& raw) {
+    Options options;
+    options.headless = raw.headless;
+    options.frames = *ParseDecimal<int>(raw.frames);
+    options.seed = *ParseDecimal<uint64_t>(raw.seed);
+    options.data_dir = raw.data_dir;
+    options.content = raw.content;
+    if (app.count("--scene") > 0) options.scene_file = raw.scene_file;
+    if (app.count("--level") > 0) options.level = *ParseDecimal<int>(raw.level);
+    if (app.count("--report") > 0) options.report = raw.report;
+    return options;
+}
+
+}  // namespace
+
+std::variant<Options, ParseExit> ParseOptions(int argc, const char* const* argv) {
+    CLI::App app{"railstrike: a rail shooter. Runs headless: this build has no window yet.",
+                 "railstrike"};
+    RawOptions raw;
+    Describe(app, raw);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help arrives here too, as a "success" exit.
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
+            return ParseExit{kExitOk, app.help()};
+        return ParseExit{kExitUsage,
+                         "railstrike: " + std::string(error.what()) + "\n" + app.help()};
+    }
+    return Convert(app, raw);
+}
+
+}  // namespace railstrike

@@ -1,0 +1,40 @@
+#pragma once
+// The command line of the railstrike executable:
+//   railstrike --headless [--frames N] [--seed S] [--data-dir D] [--content DIR]
+//              [--scene FILE | --level K] [--report FILE]
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace railstrike {
+
+struct Options {
+    bool headless = false;  // there is no windowed mode yet: runs are headless either way
+    int frames = 600;       // frames to run headless, >= 0
+    uint64_t seed = 1;      // for engine::Random
+    // Folder of the progress store; empty means KeyValueStore::DefaultDataFolder().
+    std::filesystem::path data_dir;
+    // Content folder, relative to the working directory unless absolute.
+    std::filesystem::path content = "content";
+    std::optional<std::filesystem::path> scene_file;
+    std::optional<int> level;  // index into the build list, >= 0
+    // Where to write the run's summary as JSON, if anywhere.
+    std::optional<std::filesystem::path> report;
+
+    friend bool operator==(const Options&, const Options&) = default;
+};
+
+// Parsing stopped before a run: print `message` (to stdout when `code` is
+// kExitOk, as after --help; otherwise to stderr) and exit with `code`.
+struct ParseExit {
+    int code;
+    std::string message;
+};
+
+// argv[0] is the program name, as in main. Every message ends with a newline.
+std::variant<Options, ParseExit> ParseOptions(int argc, const char* const* argv);
+
+}  // namespace railstrike

@@ -1,0 +1,320 @@
+#include "engine/data/content.hpp"
+
+#include <algorithm>
+
+#include "engine/data/tree_builder.hpp"
+#include "engine/platform/log.hpp"
+
+namespace engine {
+namespace {
+
+bool CheckFormat(const JsonDocument& document, Problems& problems) {
+    const Json& root = document.Root();
+    if (!root.is_object()) {
+        problems.Error(document.File(), "", "a content file holds one JSON object");
+        return false;
+    }
+    if (!root.contains("format")) {
+        problems.Error(document.File(), "", "missing \"format\": 1");
+        return false;
+    }
+    if (root["format"] != 1) {
+        problems.Error(document.File(), "/format",
+                       "this build reads format 1, found " + Describe(root["format"]));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, SceneCheck>>& Checks() {
+    static std::vector<std::pair<std::string, SceneCheck>> checks;
+    return checks;
+}
+
+}  // namespace
+
+void SceneCheckContext::Warn(const Object& object, std::string message) const {
+    auto found = pointers.find(&object);
+    problems.Warning(file, found == pointers.end() ? "" : found->second,
+                     "\"" + object.Path() + "\": " + message);
+}
+
+void SceneCheckContext::Warn(std::string message) const {
+    problems.Warning(file, "", std::move(message));
+}
+
+void SceneChecks::Add(std::string name, SceneCheck check) {
+    Remove(name);
+    Checks().emplace_back(std::move(name), std::move(check));
+}
+
+void SceneChecks::Remove(const std::string& name) {
+    std::erase_if(Checks(), [&](const auto& entry) { return entry.first == name; });
+}
+
+void SceneChecks::RunAll(const SceneCheckContext& context) {
+    for (const auto& [name, check] : Checks())
+        check(context);
+}
+
+int ProjectInfo::LayerIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (!layers[i].empty() && layers[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool ProjectInfo::HasTag(std::string_view tag) const {
+    return tag == kUntagged || std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+std::string ProjectInfo::Setting(std::string_view key, std::string_view fallback) const {
+    auto found = settings.find(std::string(key));
+    if (found == settings.end()) return std::string(fallback);
+    return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+ContentLibrary::ContentLibrary(World& world, std::filesystem::path root,
+                               const TypeRegistry& registry, ContentLimits limits)
+    : world_(world), root_(std::move(root)), registry_(registry), limits_(limits) {}
+
+ContentLibrary::~ContentLibrary() {
+    for (const auto& [path, asset] : assets_)
+        if (asset) ForgetAssetSource(asset.get());
+}
+
+std::string ContentLibrary::DisplayName(const std::string& relative) const {
+    return (root_ / relative).lexically_normal().string();
+}
+
+std::optional<std::string> ContentLibrary::Normalise(const std::string& relative) {
+    if (relative.empty()) return std::nullopt;
+    std::filesystem::path path(relative);
+    if (path.is_absolute() || path.has_root_name()) return std::nullopt;
+    std::filesystem::path normal = path.lexically_normal();
+    if (normal.empty() || *normal.begin() == ".." || normal == ".") return std::nullopt;
+    return normal.generic_string();
+}
+
+bool ContentLibrary::LoadProject(Problems& problems) {
+    std::string file = DisplayName("project.json");
+    auto document = JsonDocument::Load(root_ / "project.json", file, problems, limits_.json);
+    if (!document) return false;
+    if (!CheckFormat(*document, problems)) {
+        document->LocateProblems(problems);
+        return false;
+    }
+    const Json& root = document->Root();
+    ProjectInfo project;
+    std::size_t before = problems.ErrorCount();
+    auto error = [&](const std::string& pointer, const std::string& message) {
+        problems.Error(file, pointer, message);
+    };
+    for (const auto& [key, value] : root.items()) {
+        if (key == "format") continue;
+        if (key == "version" && value.is_string()) {
+            project.version = value.get<std::string>();
+        } else if (key == "scenes" && value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                auto path =
+                    value[i].is_string() ? Normalise(value[i].get<std::string>()) : std::nullopt;
+                if (!path) {
+                    error(PointerAppend("/scenes", i),
+                          "expected a scene file inside the content folder, found " +
+                              Describe(value[i]));
+                } else {
+                    project.scenes.push_back(*path);
+                }
+            }
+        } else if (key == "layers" && value.is_object()) {
+            for (const auto& [index, name] : value.items()) {
+                int number = -1;
+                try {
+                    number = std::stoi(index);
+                } catch (const std::exception&) {
+                }
+                if (number < 0 || number > 31 || std::to_string(number) != index ||
+                    !name.is_string()) {
+                    error(PointerAppend("/layers", index), "layers map a number 0..31 to a name");
+                } else {
+                    project.layers[static_cast<std::size_t>(number)] = name.get<std::string>();
+                }
+            }
+        } else if (key == "tags" && value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (!value[i].is_string()) {
+                    error(PointerAppend("/tags", i),
+                          "expected a tag name, found " + Describe(value[i]));
+                } else {
+                    project.tags.push_back(value[i].get<std::string>());
+                }
+            }
+        } else if (key == "settings" && value.is_object()) {
+            project.settings = value;
+        } else {
+            error(PointerAppend("", key), "unexpected \"" + key +
+                                              "\": project.json holds \"version\" (a string), "
+                                              "\"scenes\" (a list), \"layers\" (an object), "
+                                              "\"tags\" (a list) and \"settings\" (an object)");
+        }
+    }
+    if (project.scenes.empty() && problems.ErrorCount() == before)
+        error("/scenes", "the build list is empty: list at least the boot scene");
+    document->LocateProblems(problems);
+    if (problems.ErrorCount() > before) return false;
+    project_ = std::move(project);
+    return true;
+}
+
+TemplateRef ContentLibrary::LoadTemplate(const std::string& relative, Problems& problems) {
+    auto path = Normalise(relative);
+    if (!path) {
+        problems.Error(DisplayName(relative), "", "template paths stay inside the content folder");
+        return nullptr;
+    }
+    if (auto cached = templates_.find(*path); cached != templates_.end()) return cached->second;
+    if (std::find(template_stack_.begin(), template_stack_.end(), *path) != template_stack_.end()) {
+        problems.Error(DisplayName(*path), "",
+                       "the template uses itself (through " + template_stack_.back() + ")");
+        return nullptr;
+    }
+    if (static_cast<int>(template_stack_.size()) >= limits_.max_template_nesting) {
+        problems.Error(
+            DisplayName(*path), "",
+            "templates nest deeper than " + std::to_string(limits_.max_template_nesting));
+        return nullptr;
+    }
+    std::string file = DisplayName(*path);
+    Problems found;
+    auto document = JsonDocument::Load(PathOf(*path), file, found, limits_.json);
+    TemplateRef result;
+    if (document && !CheckFormat(*document, found)) document->LocateProblems(found);
+    if (document && found.Empty()) {
+        std::filesystem::path stem = std::filesystem::path(*path).stem();
+        auto made = world_.CreateTemplate(stem.string());
+        made->SetSource(*path);
+        template_stack_.push_back(*path);
+        TreeBuilder(*this, *document, found).BuildTemplate(*made);
+        template_stack_.pop_back();
+        document->LocateProblems(found);
+        if (!found.HasErrors()) result = made;
+    }
+    problems.Append(found);
+    templates_[*path] = result;
+    return result;
+}
+
+std::shared_ptr<const void> ContentLibrary::LoadAsset(std::type_index type,
+                                                      const std::string& relative,
+                                                      Problems& problems) {
+    const TypeInfo* info = registry_.Find(type);
+    auto path = Normalise(relative);
+    if (!path) {
+        problems.Error(DisplayName(relative), "", "asset paths stay inside the content folder");
+        return nullptr;
+    }
+    if (auto cached = assets_.find(*path); cached != assets_.end()) return cached->second;
+    std::string file = DisplayName(*path);
+    Problems found;
+    std::shared_ptr<void> made;
+    auto document = JsonDocument::Load(PathOf(*path), file, found, limits_.json);
+    if (!info || info->kind != TypeKind::Asset) {
+        found.Error(file, "", "no asset type is registered for this reference");
+    } else if (document && !CheckFormat(*document, found)) {
+        document->LocateProblems(found);
+    } else if (document) {
+        const Json& root = document->Root();
+        if (!root.contains("type") || root["type"] != info->name) {
+            found.Error(file, root.contains("type") ? "/type" : "",
+                        "expected an asset of type \"" + info->name + "\", found " +
+                            (root.contains("type") ? Describe(root["type"]) : "no \"type\""));
+        } else {
+            made = info->make();
+            ReadContext context;
+            context.problems = &found;
+            context.registry = &registry_;
+            context.content = this;
+            context.file = file;
+            for (const auto& [key, value] : root.items()) {
+                if (key == "format" || key == "type") continue;
+                const FieldInfo* field = info->FindField(key);
+                if (!field) {
+                    found.Error(file, PointerAppend("", key),
+                                info->name + " has no field \"" + key + "\"" +
+                                    DidYouMean(key, info->FieldNames()));
+                    continue;
+                }
+                field->read(made.get(), value, context.At(key));
+            }
+        }
+        document->LocateProblems(found);
+    }
+    std::shared_ptr<const void> result;
+    if (made && !found.HasErrors()) {
+        result = made;
+        NoteAssetSource(result.get(), *path);
+    }
+    problems.Append(found);
+    assets_[*path] = result;
+    return result;
+}
+
+bool ContentLibrary::BuildScene(Scene& scene, const std::string& relative, Problems& problems,
+                                bool run_checks) {
+    auto path = Normalise(relative);
+    if (!path) {
+        problems.Error(DisplayName(relative), "", "scene paths stay inside the content folder");
+        return false;
+    }
+    std::size_t before = problems.ErrorCount();
+    auto document = JsonDocument::Load(PathOf(*path), DisplayName(*path), problems, limits_.json);
+    if (!document) return false;
+    if (!CheckFormat(*document, problems)) {
+        document->LocateProblems(problems);
+        return false;
+    }
+    TreeBuilder builder(*this, *document, problems);
+    builder.BuildScene(scene);
+    if (run_checks && problems.ErrorCount() == before)
+        SceneChecks::RunAll({scene, document->File(), problems, builder.ObjectPointers()});
+    document->LocateProblems(problems);
+    return problems.ErrorCount() == before;
+}
+
+SceneSource ContentLibrary::Source(const std::string& relative) {
+    std::string name = std::filesystem::path(relative).stem().string();
+    return SceneSource{name, relative,
+                       [this, relative](Scene& scene, std::vector<std::string>& errors) {
+                           Problems problems;
+                           bool built = BuildScene(scene, relative, problems);
+                           for (const Problem& problem : problems.List()) {
+                               if (problem.severity == Severity::Warning && built) {
+                                   Log::Warning(problem.Format());
+                               } else {
+                                   errors.push_back(problem.Format());
+                               }
+                           }
+                           return built;
+                       }};
+}
+
+std::vector<SceneSource> ContentLibrary::BuildList() {
+    std::vector<SceneSource> list;
+    if (project_)
+        for (const std::string& scene : project_->scenes)
+            list.push_back(Source(scene));
+    return list;
+}
+
+int ContentLibrary::BuildIndexOf(const std::string& relative) const {
+    auto path = Normalise(relative);
+    if (!project_ || !path) return -1;
+    for (std::size_t i = 0; i < project_->scenes.size(); ++i)
+        if (project_->scenes[i] == *path) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace engine

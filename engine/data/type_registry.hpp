@@ -1,0 +1,184 @@
+#pragma once
+// Each component and data-asset type describes itself once, next to its class:
+//
+//   void RegisterFlow(TypeRegistry& registry) {
+//       registry.Component<GameOverSlowMoScript>()
+//           .Field("SlowMotionScale", &GameOverSlowMoScript::SlowMotionScale)
+//           .Field("TimeToSlowDown", &GameOverSlowMoScript::TimeToSlowDown)
+//           .Operation("TurnOnSlowMotion", &GameOverSlowMoScript::TurnOnSlowMotion);
+//   }
+//
+// The name in data is the class name. Defaults are the class's own member
+// initialisers: a file states only what differs. Registration is explicit, one
+// function per folder, called from one place at start-up.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/component_type.hpp"
+#include "engine/data/field_codec.hpp"
+#include "engine/data/type_registry_core.hpp"
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+
+class TypeRegistry {
+  public:
+    static TypeRegistry& Global();
+
+    template <class T>
+    TypeBuilder<T> Component(std::string name = "");
+    // A data asset: a typed record, one per file under content/<folder>/.
+    template <class T>
+    TypeBuilder<T> Asset(std::string name, std::string folder);
+    template <class E>
+    void Enum(std::string name, std::vector<std::pair<std::string, E>> values);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    const TypeInfo* Find(const engine::Component& component) const;
+    const EnumInfo* FindEnum(std::type_index type) const;
+    std::vector<std::string> ComponentNames() const;
+    std::vector<const TypeInfo*> AssetTypes() const;
+
+    // Test-only types go away after their test.
+    void Remove(std::type_index type);
+    template <class T>
+    void Remove() {
+        Remove(std::type_index(typeid(T)));
+    }
+
+  private:
+    template <class T>
+    friend class TypeBuilder;
+    TypeInfo& Insert(TypeInfo info);
+
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums_;
+};
+
+template <class T>
+class TypeBuilder {
+  public:
+    TypeBuilder(TypeRegistry& registry, TypeInfo& info) : registry_(registry), info_(info) {}
+
+    template <class M, class C>
+    requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member) {
+        FieldInfo field;
+        field.name = std::move(name);
+        field.expected = FieldCodec<M>::Expected();
+        field.read = [member](void* instance, const Json& value, const ReadContext& context) {
+            M parsed = static_cast<T*>(instance)->*member;
+            if (!FieldCodec<M>::Read(value, parsed, context)) return false;
+            static_cast<T*>(instance)->*member = std::move(parsed);
+            return true;
+        };
+        field.write = [member](const void* instance) {
+            return FieldCodec<M>::Write(static_cast<const T*>(instance)->*member);
+        };
+        info_.fields.push_back(std::move(field));
+        return *this;
+    }
+
+    template <class C>
+    requires std::is_base_of_v<C, T> TypeBuilder& Operation(std::string name, void (C::*method)()) {
+        OperationInfo operation;
+        operation.name = std::move(name);
+        operation.bind = [method, op = operation.name](
+                             const Json* argument,
+                             const ReadContext& context) -> std::function<void(void*)> {
+            if (argument && !argument->is_null()) {
+                context.Error("\"" + op + "\" takes no argument");
+                return {};
+            }
+            return [method](void* instance) { (static_cast<T*>(instance)->*method)(); };
+        };
+        info_.operations.push_back(std::move(operation));
+        return *this;
+    }
+
+    template <class C, class A>
+    requires std::is_base_of_v<C, T> TypeBuilder& Operation(std::string name,
+                                                            void (C::*method)(A)) {
+        using Value = std::remove_cvref_t<A>;
+        OperationInfo operation;
+        operation.name = std::move(name);
+        operation.has_argument = true;
+        operation.argument_expected = FieldCodec<Value>::Expected();
+        operation.bind = [method, op = operation.name](
+                             const Json* argument,
+                             const ReadContext& context) -> std::function<void(void*)> {
+            if (!argument) {
+                context.Error("\"" + op + "\" needs an argument: " + FieldCodec<Value>::Expected());
+                return {};
+            }
+            Value value{};
+            if (!FieldCodec<Value>::Read(*argument, value, context)) return {};
+            return [method, value](void* instance) { (static_cast<T*>(instance)->*method)(value); };
+        };
+        info_.operations.push_back(std::move(operation));
+        return *this;
+    }
+
+    // Lower runs earlier (created, scene start, every frame, after frame).
+    TypeBuilder& ExecutionOrder(int order) {
+        if (info_.component) info_.component->execution_order = order;
+        return *this;
+    }
+
+  private:
+    TypeRegistry& registry_;
+    TypeInfo& info_;
+};
+
+template <class T>
+TypeBuilder<T> TypeRegistry::Component(std::string name) {
+    static_assert(std::is_base_of_v<engine::Component, T>,
+                  "components derive from engine::Component");
+    static_assert(std::is_default_constructible_v<T>,
+                  "components loaded from data need a default constructor");
+    ComponentType& core = ComponentTypes::Get<T>();
+    if (!name.empty() && name != core.name) ComponentTypes::SetName(core, name);
+    TypeInfo info;
+    info.name = core.name;
+    info.type = std::type_index(typeid(T));
+    info.kind = TypeKind::Component;
+    info.component = &core;
+    info.instance = [](engine::Component& component) -> void* {
+        return static_cast<T*>(&component);
+    };
+    return TypeBuilder<T>(*this, Insert(std::move(info)));
+}
+
+template <class T>
+TypeBuilder<T> TypeRegistry::Asset(std::string name, std::string folder) {
+    static_assert(std::is_default_constructible_v<T>, "assets need a default constructor");
+    TypeInfo info;
+    info.name = std::move(name);
+    info.type = std::type_index(typeid(T));
+    info.kind = TypeKind::Asset;
+    info.folder = std::move(folder);
+    info.make = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
+    return TypeBuilder<T>(*this, Insert(std::move(info)));
+}
+
+template <class E>
+void TypeRegistry::Enum(std::string name, std::vector<std::pair<std::string, E>> values) {
+    auto info = std::make_unique<EnumInfo>();
+    info->name = std::move(name);
+    for (auto& [label, value] : values)
+        info->values.emplace_back(label, static_cast<int64_t>(value));
+    enums_[std::type_index(typeid(E))] = std::move(info);
+}
+
+// The defaults of a registered type: its fields as a default-built instance has them.
+Json DefaultsOf(const TypeInfo& info);
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+// The command line: defaults, accepted forms, rejected ones (exit code 2 with
+// the usage) and --help.
+
+#include "app/options.hpp"
+
+#include <gmock/gmock.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/exit_codes.hpp"
+
+namespace railstrike {
+
+void PrintTo(const Options& o, std::ostream* out) {
+    *out << "{headless=" << o.headless << " frames=" << o.frames << " seed=" << o.seed
+         << " data_dir=" << o.data_dir << " content=" << o.content
+         << " scene=" << (o.scene_file ? o.scene_file->string() : "-")
+         << " level=" << (o.level ? std::to_string(*o.level) : "-")
+         << " report=" << (o.report ? o.report->string() : "-") << "}";
+}
+
+namespace {
+
+using testing::HasSubstr;
+
+std::variant<Options, ParseExit> Parse(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"railstrike"};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    return ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string joined;
+    for (const std::string& arg : args)
+        joined += " '" + arg + "'";
+    return joined;
+}
+
+TEST(OptionsTest, NoArgumentsGiveTheDefaults) {
+    auto parsed = Parse({});
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+    const Options& options = std::get<Options>(parsed);
+    EXPECT_FALSE(options.headless);
+    EXPECT_EQ(options.frames, 600);
+    EXPECT_EQ(options.seed, 1u);
+    EXPECT_TRUE(options.data_dir.empty());
+    EXPECT_EQ(options.content, std::filesystem::path("content"));
+    EXPECT_FALSE(options.scene_file.has_value());
+    EXPECT_FALSE(options.level.has_value());
+    EXPECT_FALSE(options.report.has_value());
+}
+
+struct Accepted {
+    std::vector<std::string> args;
+    Options expected;
+};
+
+Options With(void (*change)(Options&)) {
+    Options options;
+    change(options);
+    return options;
+}
+
+TEST(OptionsTest, AcceptedCommandLines) {
+    const Accepted cases[] = {
+        {{"--headless"}, With([](Options& o) { o.headless = true; })},
+        {{"--headless", "--frames", "120", "--seed", "42", "--data-dir", "/tmp/d", "--content",
+          "assets", "--report", "out/r.json"},
+         With([](Options& o) {
+             o.headless = true;
+             o.frames = 120;
+             o.seed = 42;
+             o.data_dir = "/tmp/d";
+             o.content = "assets";
+             o.report = "out/r.json";
+         })},
+        {{"--frames=0"}, With([](Options& o) { o.frames = 0; })},
+        // Decimal even with a leading zero (not octal).
+        {{"--frames", "010"}, With([](Options& o) { o.frames = 10; })},
+        {{"--frames", "2147483647"}, With([](Options& o) { o.frames = 2147483647; })},
+        {{"--seed", "0"}, With([](Options& o) { o.seed = 0; })},
+        {{"--seed", "18446744073709551615"},
+         With([](Options& o) { o.seed = 18446744073709551615u; })},
+        {{"--scene", "levels/one.json"},
+         With([](Options& o) { o.scene_file = "levels/one.json"; })},
+        {{"--level", "0"}, With([](Options& o) { o.level = 0; })},
+        {{"--level=3", "--headless"}, With([](Options& o) {
+             o.level = 3;
+             o.headless = true;
+         })},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        auto parsed = Parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<ParseExit>(parsed).message;
+        EXPECT_EQ(std::get<Options>(parsed), c.expected);
+    }
+}
+
+struct Rejected {
+    std::vector<std::string> args;
+    std::string says;  // part of the error line naming what was wrong
+};
+
+TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPrintTheUsage) {
+    const Rejected cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--headless", "-x"}, "-x"},
+        {{"stray"}, "stray"},
+        {{"--window"}, "--window"},  // not in this build yet
+        {{"--scene", "a.json", "--level", "1"}, "excludes"},
+        {{"--level", "1", "--scene", "a.json"}, "excludes"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frames", "2147483648"}, "--frames"},
+        {{"--frames", "0x10"}, "--frames"},
+        {{"--frames", "1.5"}, "--frames"},
+        {{"--frames", "5", "--frames", "7"}, "--frames"},  // which one was meant?
+        {{"--seed", "-1"}, "--seed"},                      // would wrap around to a huge seed
+        {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--level", "-2"}, "--level"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--report", ""}, "--report"},
+    };
+    for (const Rejected& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        auto parsed = Parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<ParseExit>(parsed));
+        const ParseExit& stop = std::get<ParseExit>(parsed);
+        EXPECT_EQ(stop.code, kExitUsage);
+        std::string first_line = stop.message.substr(0, stop.message.find('\n'));
+        EXPECT_THAT(first_line, HasSubstr(c.says));
+        EXPECT_THAT(stop.message, HasSubstr("Usage: railstrike"));
+        EXPECT_EQ(stop.message.back(), '\n');
+    }
+}
+
+TEST(OptionsTest, HelpExitsWithZeroAndListsEveryOption) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        auto parsed = Parse({flag});
+        ASSERT_TRUE(std::holds_alternative<ParseExit>(parsed));
+        const ParseExit& stop = std::get<ParseExit>(parsed);
+        EXPECT_EQ(stop.code, kExitOk);
+        EXPECT_THAT(stop.message, HasSubstr("Usage: railstrike"));
+        for (const char* option : {"--headless", "--frames", "--seed", "--data-dir", "--content",
+                                   "--scene", "--level", "--report"})
+            EXPECT_THAT(stop.message, HasSubstr(option));
+    }
+}
+
+}  // namespace
+}  // namespace railstrike

@@ -1,0 +1,144 @@
+// The built railstrike executable, run as a user would: exit codes, what goes
+// to stdout and stderr, the report file and the store file.
+
+#include <sys/wait.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/exit_codes.hpp"
+#include "engine/storage/key_value_store.hpp"
+#include "result_line.hpp"
+#include "temp_folder.hpp"
+
+namespace railstrike {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing_support::ParseResultLine;
+using testing_support::TempFolder;
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+struct Finished {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+class RailstrikeBinaryTest : public testing::Test {
+  protected:
+    // Runs the executable with `args` in the temp folder, so that nothing the
+    // run writes lands elsewhere.
+    Finished Run(const std::vector<std::string>& args) {
+        std::filesystem::path out = folder_.Path() / "stdout.txt";
+        std::filesystem::path err = folder_.Path() / "stderr.txt";
+        std::string command =
+            "cd " + Quoted(folder_.Path().string()) + " && " + Quoted(RAILSTRIKE_BINARY);
+        for (const std::string& arg : args)
+            command += " " + Quoted(arg);
+        command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+        int status = std::system(command.c_str());
+        Finished finished;
+        if (status != -1 && WIFEXITED(status)) finished.exit_code = WEXITSTATUS(status);
+        finished.out = ReadFile(out);
+        finished.err = ReadFile(err);
+        return finished;
+    }
+
+    std::string DataDir() const { return (folder_.Path() / "data").string(); }
+
+    TempFolder folder_;
+};
+
+TEST_F(RailstrikeBinaryTest, HeadlessRunPrintsTheResultLineAndWritesTheReport) {
+    std::filesystem::path report = folder_.Path() / "report.json";
+    Finished run = Run(
+        {"--headless", "--frames", "120", "--data-dir", DataDir(), "--report", report.string()});
+    ASSERT_EQ(run.exit_code, kExitOk) << run.err;
+
+    std::optional<RunSummary> printed = ParseResultLine(run.out);
+    ASSERT_TRUE(printed.has_value()) << run.out;
+    EXPECT_EQ(printed->status, "none");
+    EXPECT_EQ(printed->frames, 120u);
+    EXPECT_GT(printed->objects, 0u);
+    EXPECT_GT(printed->routines, 0u);
+    nlohmann::json written = nlohmann::json::parse(ReadFile(report), nullptr, false);
+    ASSERT_TRUE(written.is_object()) << ReadFile(report);
+    EXPECT_EQ(written.size(), 4u);
+    EXPECT_EQ(written.value("status", ""), "none");
+    EXPECT_EQ(written.value("frames", -1), 120);
+    EXPECT_EQ(written.value("objects", std::size_t{0}), printed->objects);
+    EXPECT_EQ(written.value("routines", std::size_t{0}), printed->routines);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(DataDir()) /
+                                                 engine::KeyValueStore::kFileName));
+}
+
+TEST_F(RailstrikeBinaryTest, ExitCodesAndMessages) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exit_code;
+        const char* err_has;
+        bool prints_result;
+    };
+    const Case cases[] = {
+        {"unknown flag", {"--headless", "--bogus"}, kExitUsage, "Usage: railstrike", false},
+        {"scene and level", {"--scene", "a.json", "--level", "1"}, kExitUsage, "excludes", false},
+        {"scene file",
+         {"--headless", "--scene", "levels/one.json"},
+         kExitSceneLoad,
+         "scene files cannot be loaded by this build yet",
+         false},
+        {"level",
+         {"--headless", "--level", "2"},
+         kExitSceneLoad,
+         "scene files cannot be loaded by this build yet",
+         false},
+        {"no --headless", {"--frames", "3"}, kExitOk, "running headless", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", DataDir()});
+        Finished run = Run(args);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_THAT(run.err, HasSubstr(c.err_has));
+        if (c.prints_result) {
+            EXPECT_THAT(run.out, StartsWith("result: status=none frames=3 "));
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        } else {
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
+TEST_F(RailstrikeBinaryTest, HelpGoesToStdoutWithExitZero) {
+    Finished run = Run({"--help"});
+    EXPECT_EQ(run.exit_code, kExitOk);
+    EXPECT_THAT(run.out, HasSubstr("--headless"));
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace railstrike

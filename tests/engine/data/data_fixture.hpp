@@ -1,0 +1,141 @@
+#pragma once
+// A content folder in a temporary directory, with component, asset and enum
+// types registered for the data tests and removed afterwards.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/data/content.hpp"
+#include "engine/data/operations.hpp"
+#include "engine/data/type_registry.hpp"
+#include "headless_world.hpp"
+
+namespace data_test {
+
+enum class Mood { calm = 0, angry = 1, scared = 5 };
+
+struct Gun {
+    std::string Id;
+    int32_t Rounds = 6;
+    float Spread = 0.5f;
+    engine::TemplateRef Projectile;
+};
+
+class Marker : public engine::Component {};
+
+class Mover : public engine::Component {
+  public:
+    bool Active = true;
+    int32_t Count = 3;
+    float Speed = 1.5f;
+    std::string Label = "mover";
+    engine::Vec2 Offset{0, 0};
+    engine::Vec3 Direction{0, 0, 1};
+    engine::Quat Facing{1, 0, 0, 0};
+    engine::Color Tint;
+    Mood Temper = Mood::calm;
+    std::vector<float> Steps;
+    std::vector<Mood> Moods;
+    engine::Ref<engine::Object> Target;
+    engine::Ref<Marker> MarkerRef;
+    std::vector<engine::Ref<engine::Object>> Points;
+    engine::TemplateRef Spawn;
+    std::shared_ptr<const Gun> Weapon;
+
+    int pokes = 0;
+    float last_amount = 0;
+    void Poke() { ++pokes; }
+    void PokeBy(float amount) { last_amount = amount; }
+};
+
+class Other : public engine::Component {
+  public:
+    int pokes = 0;
+    void Poke() { ++pokes; }
+};
+
+class Button : public engine::Component {
+  public:
+    engine::OperationBinding OnClick;
+};
+
+inline void RegisterTestTypes(engine::TypeRegistry& registry) {
+    registry.Enum<Mood>("Mood",
+                        {{"calm", Mood::calm}, {"angry", Mood::angry}, {"scared", Mood::scared}});
+    registry.Asset<Gun>("Gun", "guns")
+        .Field("Id", &Gun::Id)
+        .Field("Rounds", &Gun::Rounds)
+        .Field("Spread", &Gun::Spread)
+        .Field("Projectile", &Gun::Projectile);
+    registry.Component<Marker>();
+    registry.Component<Mover>()
+        .Field("Active", &Mover::Active)
+        .Field("Count", &Mover::Count)
+        .Field("Speed", &Mover::Speed)
+        .Field("Label", &Mover::Label)
+        .Field("Offset", &Mover::Offset)
+        .Field("Direction", &Mover::Direction)
+        .Field("Facing", &Mover::Facing)
+        .Field("Tint", &Mover::Tint)
+        .Field("Temper", &Mover::Temper)
+        .Field("Steps", &Mover::Steps)
+        .Field("Moods", &Mover::Moods)
+        .Field("Target", &Mover::Target)
+        .Field("MarkerRef", &Mover::MarkerRef)
+        .Field("Points", &Mover::Points)
+        .Field("Spawn", &Mover::Spawn)
+        .Field("Weapon", &Mover::Weapon)
+        .Operation("Poke", &Mover::Poke)
+        .Operation("PokeBy", &Mover::PokeBy);
+    registry.Component<Other>().Operation("Poke", &Other::Poke);
+    registry.Component<Button>().Field("OnClick", &Button::OnClick);
+}
+
+inline void RemoveTestTypes(engine::TypeRegistry& registry) {
+    registry.Remove<Gun>();
+    registry.Remove<Marker>();
+    registry.Remove<Mover>();
+    registry.Remove<Other>();
+    registry.Remove<Button>();
+}
+
+class DataTest : public testing_support::HeadlessWorld {
+  protected:
+    DataTest() {
+        std::random_device random;
+        root_ = std::filesystem::temp_directory_path() /
+                ("railstrike-data-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(root_);
+        RegisterTestTypes(engine::TypeRegistry::Global());
+        content_ = std::make_unique<engine::ContentLibrary>(World(), root_);
+    }
+    ~DataTest() override {
+        content_.reset();
+        RemoveTestTypes(engine::TypeRegistry::Global());
+        std::filesystem::remove_all(root_);
+    }
+
+    void Write(const std::string& relative, const std::string& text) {
+        std::filesystem::path path = root_ / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // Builds a scene file into a fresh, not-live scene.
+    std::unique_ptr<engine::Scene> Build(const std::string& relative, engine::Problems& problems) {
+        auto scene = std::make_unique<engine::Scene>(World(), "test", relative, -1);
+        content_->BuildScene(*scene, relative, problems);
+        return scene;
+    }
+
+    // The display name problems carry for a file.
+    std::string Shown(const std::string& relative) const { return content_->DisplayName(relative); }
+
+    std::filesystem::path root_;
+    std::unique_ptr<engine::ContentLibrary> content_;
+};
+
+}  // namespace data_test
