@@ -11,7 +11,7 @@ using engine::Time;
 using engine::Vec3;
 
 void Spinner::OnFrame() {
-    GetTransform().Rotate(engine::kUp, degrees_per_second * Time::DeltaTime(),
+    GetTransform().Rotate(engine::kUp, DegreesPerSecond * Time::DeltaTime(),
                           engine::Space::World);
 }
 
@@ -20,17 +20,17 @@ void Bobber::OnStart() {
 }
 
 void Bobber::OnFrame() {
-    if (period_seconds <= 0.0f) return;
-    double phase = 2.0 * std::numbers::pi * Time::Now() / period_seconds;
-    float height = amplitude * static_cast<float>(std::sin(phase));
+    if (PeriodSeconds <= 0.0f) return;
+    double phase = 2.0 * std::numbers::pi * Time::Now() / PeriodSeconds;
+    float height = Amplitude * static_cast<float>(std::sin(phase));
     GetTransform().SetPosition(origin_ + engine::kUp * height);
 }
 
 void Drone::OnFrame() {
     float delta = Time::DeltaTime();
-    GetTransform().Translate(engine::kForward * (speed * delta));
-    if (engine::Object* part = rotor.Get())
-        part->transform.Rotate(engine::kUp, rotor_degrees_per_second * delta);
+    GetTransform().Translate(engine::kForward * (Speed * delta));
+    if (engine::Object* part = Rotor.Get())
+        part->transform.Rotate(engine::kUp, RotorDegreesPerSecond * delta);
 }
 
 void Lifetime::OnStart() {
@@ -38,26 +38,47 @@ void Lifetime::OnStart() {
 }
 
 engine::Routine Lifetime::ExpireLater() {
-    co_await engine::WaitSeconds{seconds};
+    co_await engine::WaitSeconds{Seconds};
     engine::Destroy(&GetObject());
 }
 
 void Spawner::OnStart() {
-    if (drone) StartRoutine(SpawnRepeatedly());
+    if (Template) StartRoutine(SpawnRepeatedly());
 }
 
 engine::Routine Spawner::SpawnRepeatedly() {
     while (true) {
         SpawnOne();
-        co_await engine::WaitSeconds{interval_seconds};
+        co_await engine::WaitSeconds{IntervalSeconds};
     }
 }
 
 void Spawner::SpawnOne() {
-    Vec3 offset{engine::Random::Range(-spread, spread), engine::Random::Range(2.0f, 6.0f), 0.0f};
+    Vec3 offset{engine::Random::Range(-Spread, Spread), engine::Random::Range(2.0f, 6.0f), 0.0f};
     engine::Quat heading = engine::FromEuler({0.0f, engine::Random::Range(0.0f, 360.0f), 0.0f});
-    GetObject().GetWorld().Instantiate(*drone, GetTransform().Position() + offset, heading);
+    GetObject().GetWorld().Instantiate(*Template, GetTransform().Position() + offset, heading);
     ++spawned_;
+}
+
+}  // namespace railstrike
+
+namespace railstrike {
+
+void RegisterDemoTypes(engine::TypeRegistry& registry) {
+    registry.Component<Spinner>().Field("DegreesPerSecond", &Spinner::DegreesPerSecond);
+    registry.Component<Bobber>()
+        .Field("Amplitude", &Bobber::Amplitude)
+        .Field("PeriodSeconds", &Bobber::PeriodSeconds);
+    registry.Component<Drone>()
+        .Field("Speed", &Drone::Speed)
+        .Field("RotorDegreesPerSecond", &Drone::RotorDegreesPerSecond)
+        .Field("Rotor", &Drone::Rotor);
+    registry.Component<Lifetime>().Field("Seconds", &Lifetime::Seconds);
+    registry.Component<Spawner>()
+        .Field("Template", &Spawner::Template)
+        .Field("IntervalSeconds", &Spawner::IntervalSeconds)
+        .Field("Spread", &Spawner::Spread)
+        .Operation("SpawnOne", &Spawner::SpawnOne);
 }
 
 }  // namespace railstrike

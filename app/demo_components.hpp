@@ -4,13 +4,14 @@
 #include <memory>
 
 #include "engine/core/world.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace railstrike {
 
 // Turns its object about the world up axis.
 class Spinner : public engine::Component {
   public:
-    float degrees_per_second = 45.0f;
+    float DegreesPerSecond = 45.0f;
 
   protected:
     void OnFrame() override;
@@ -19,8 +20,8 @@ class Spinner : public engine::Component {
 // Moves its object up and down around where it stood when it started.
 class Bobber : public engine::Component {
   public:
-    float amplitude = 0.5f;
-    float period_seconds = 2.0f;
+    float Amplitude = 0.5f;
+    float PeriodSeconds = 2.0f;
 
   protected:
     void OnStart() override;
@@ -33,9 +34,9 @@ class Bobber : public engine::Component {
 // Flies forward and turns its rotor, a part of its own tree.
 class Drone : public engine::Component {
   public:
-    float speed = 4.0f;
-    float rotor_degrees_per_second = 720.0f;
-    engine::Ref<engine::Object> rotor;
+    float Speed = 4.0f;
+    float RotorDegreesPerSecond = 720.0f;
+    engine::Ref<engine::Object> Rotor;
 
   protected:
     void OnFrame() override;
@@ -44,7 +45,7 @@ class Drone : public engine::Component {
 // Destroys its object `seconds` of scaled time after it started.
 class Lifetime : public engine::Component {
   public:
-    float seconds = 2.5f;
+    float Seconds = 2.5f;
 
   protected:
     void OnStart() override;
@@ -53,24 +54,28 @@ class Lifetime : public engine::Component {
     engine::Routine ExpireLater();
 };
 
-// Places a copy of `drone` at a random spot near itself at once, then every
-// `interval_seconds` of scaled time.
+// Places a copy of `Template` at a random spot near itself at once, then every
+// `IntervalSeconds` of scaled time.
 class Spawner : public engine::Component {
   public:
-    std::shared_ptr<engine::ObjectTemplate> drone;
-    float interval_seconds = 1.0f;
-    float spread = 8.0f;  // half-width of the spawn area along x, in units
+    engine::TemplateRef Template;
+    float IntervalSeconds = 1.0f;
+    float Spread = 8.0f;  // half-width of the spawn area along x, in units
 
     int Spawned() const { return spawned_; }
+    // One more copy now, besides the timed ones (a named operation).
+    void SpawnOne();
 
   protected:
     void OnStart() override;
 
   private:
     engine::Routine SpawnRepeatedly();
-    void SpawnOne();
 
     int spawned_ = 0;
 };
+
+// Makes these types usable from scene files.
+void RegisterDemoTypes(engine::TypeRegistry& registry);
 
 }  // namespace railstrike

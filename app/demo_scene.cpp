@@ -14,14 +14,14 @@ std::shared_ptr<engine::ObjectTemplate> MakeDroneTemplate(engine::World& world) 
     Object* rotor = tmpl->CreateObject("Rotor", &body);
     rotor->transform.SetLocalPosition({0.0f, 0.4f, 0.0f});
     auto* drone = body.AddComponent<Drone>();
-    drone->rotor = rotor;  // copies point at their own rotor
-    body.AddComponent<Lifetime>()->seconds = 2.5f;
+    drone->Rotor = rotor;  // copies point at their own rotor
+    body.AddComponent<Lifetime>()->Seconds = 2.5f;
     return tmpl;
 }
 
 void AddTurntable(engine::Scene& scene) {
     Object* turntable = scene.CreateObject("Turntable");
-    turntable->AddComponent<Spinner>()->degrees_per_second = 30.0f;
+    turntable->AddComponent<Spinner>()->DegreesPerSecond = 30.0f;
     Object* arm = scene.CreateObject("Arm", turntable);
     arm->transform.SetLocalPosition({3.0f, 0.5f, 0.0f});
 }
@@ -31,7 +31,7 @@ void AddBeacons(engine::Scene& scene) {
         Object* beacon = scene.CreateObject("Beacon " + std::to_string(i + 1));
         beacon->transform.SetLocalPosition({-6.0f + 6.0f * static_cast<float>(i), 1.0f, 10.0f});
         auto* bobber = beacon->AddComponent<Bobber>();
-        bobber->period_seconds = 1.5f + 0.5f * static_cast<float>(i);
+        bobber->PeriodSeconds = 1.5f + 0.5f * static_cast<float>(i);
     }
 }
 
@@ -44,8 +44,8 @@ bool BuildDemoScene(engine::Scene& scene, std::vector<std::string>& /*errors*/) 
     Object* spawner = scene.CreateObject("Spawner");
     spawner->transform.SetLocalPosition({0.0f, 0.0f, 20.0f});
     auto* spawn = spawner->AddComponent<Spawner>();
-    spawn->drone = MakeDroneTemplate(scene.GetWorld());
-    spawn->interval_seconds = 1.0f;
+    spawn->Template = MakeDroneTemplate(scene.GetWorld());
+    spawn->IntervalSeconds = 1.0f;
     return true;
 }
 

@@ -7,6 +7,9 @@
 
 #include "app/demo_scene.hpp"
 #include "app/exit_codes.hpp"
+#include "app/register_types.hpp"
+#include "engine/data/content.hpp"
+#include "engine/data/validate.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/world.hpp"
 #include "engine/storage/key_value_store.hpp"
@@ -32,16 +35,65 @@ std::filesystem::path StoreFile(const Options& options) {
     return folder / engine::KeyValueStore::kFileName;
 }
 
-// What was asked for that needs a scene file loader, which this build lacks.
-std::optional<std::string> SceneFileRequest(const Options& options) {
-    if (options.scene_file) return "--scene " + options.scene_file->string();
-    if (options.level) return "--level " + std::to_string(*options.level);
-    return std::nullopt;
+void PrintProblems(const engine::Problems& problems, std::ostream& err) {
+    for (const std::string& line : problems.Formatted()) err << line << '\n';
 }
 
-// Code-built scenes only, for now; the demo is the first and only entry.
-std::vector<engine::SceneSource> BuildList() {
-    return {DemoSceneSource()};
+void PrintErrors(const std::vector<std::string>& errors, std::ostream& err) {
+    for (const std::string& line : errors) err << line << '\n';
+}
+
+// The scene file named on the command line, relative to the content folder, or
+// nullopt (reported) when it lies outside it: templates and assets it names are
+// found from the content folder, so the scene must be part of it.
+std::optional<std::string> ContentRelative(const Options& options, std::ostream& err) {
+    std::error_code error;
+    std::filesystem::path content = std::filesystem::weakly_canonical(options.content, error);
+    std::filesystem::path scene = std::filesystem::weakly_canonical(*options.scene_file, error);
+    std::filesystem::path relative = scene.lexically_relative(content);
+    if (error || relative.empty() || *relative.begin() == "..") {
+        err << "railstrike: the scene file \"" << options.scene_file->string()
+            << "\" is not inside the content folder \"" << options.content.string()
+            << "\" (choose it with --content)\n";
+        return std::nullopt;
+    }
+    return relative.generic_string();
+}
+
+// Loads the scene the options ask for. False (with every problem printed) when
+// it cannot be loaded.
+bool LoadFirstScene(const Options& options, engine::World& world, engine::ContentLibrary& content,
+                    std::ostream& err) {
+    if (options.demo) {
+        world.SetBuildList({DemoSceneSource()});
+        return world.LoadSceneNow(0);
+    }
+    engine::Problems problems;
+    if (!content.LoadProject(problems)) {
+        PrintProblems(problems, err);
+        return false;
+    }
+    world.SetBuildList(content.BuildList());
+    int last = static_cast<int>(world.BuildList().size()) - 1;
+    if (options.scene_file) {
+        std::optional<std::string> relative = ContentRelative(options, err);
+        if (!relative) return false;
+        int index = content.BuildIndexOf(*relative);
+        bool loaded = index >= 0 ? world.LoadSceneNow(index)
+                                 : world.LoadSceneNow(content.Source(*relative), -1);
+        if (!loaded) PrintErrors(world.LastLoadErrors(), err);
+        return loaded;
+    }
+    // The boot scene (index 0) holds only start-up work; levels start at 1.
+    int index = options.level ? *options.level : std::min(1, last);
+    if (index > last) {
+        err << "railstrike: there is no scene " << index << " in the build list (0.." << last
+            << ")\n";
+        return false;
+    }
+    bool loaded = world.LoadSceneNow(index);
+    if (!loaded) PrintErrors(world.LastLoadErrors(), err);
+    return loaded;
 }
 
 RunSummary Summarise(engine::World& world) {
@@ -77,11 +129,7 @@ nlohmann::json ReportJson(const RunSummary& summary) {
 }
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
-    if (std::optional<std::string> request = SceneFileRequest(options)) {
-        err << "railstrike: scene files cannot be loaded by this build yet (asked for " << *request
-            << ")\n";
-        return kExitSceneLoad;
-    }
+    RegisterAllTypes();
     std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::Open(StoreFile(options));
     StoreInUse store_in_use(*store);
     engine::Random::Seed(options.seed);
@@ -90,18 +138,34 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     {
         // Gone before the store, so that components may still write to it when destroyed.
         engine::World world(std::make_unique<engine::FixedStepClock>(kFrameSeconds));
-        world.SetBuildList(BuildList());
-        if (!world.LoadSceneNow(0)) {
-            err << "railstrike: the scene \"" << world.BuildList()[0].name
-                << "\" could not be loaded\n";
-            return kExitSceneLoad;
-        }
-        world.RunFrames(options.frames);
+        engine::ContentLibrary content(world, options.content);
+        if (!LoadFirstScene(options, world, content, err)) return kExitSceneLoad;
+        // A scene asked for during the run that fails to load ends a headless run:
+        // nobody is there to notice that the old scene stayed.
+        bool load_failed = false;
+        world.SceneLoadFailed().Add([&](const std::vector<std::string>& errors) {
+            PrintErrors(errors, err);
+            load_failed = true;
+        });
+        for (int frame = 0; frame < options.frames && !load_failed; ++frame) world.Frame();
+        if (load_failed) return kExitSceneLoad;
         summary = Summarise(world);
     }
     out << ResultLine(summary) << '\n';
     if (options.report && !WriteReport(*options.report, summary, err)) return kExitFailure;
     return kExitOk;
+}
+
+int RunValidate(const Options& options, std::ostream& out, std::ostream& err) {
+    RegisterAllTypes();
+    engine::ValidationReport report = engine::ValidateContent(options.validate_folder);
+    PrintProblems(report.problems, out);
+    std::size_t errors = report.problems.ErrorCount();
+    std::size_t warnings = report.problems.List().size() - errors;
+    err << "railstrike validate: " << report.scenes << " scenes, " << report.templates
+        << " templates, " << report.assets << " assets: " << errors << " errors, " << warnings
+        << " warnings\n";
+    return errors == 0 ? kExitOk : kExitFailure;
 }
 
 }  // namespace railstrike

@@ -28,4 +28,8 @@ nlohmann::json ReportJson(const RunSummary& summary);
 // errors go to `err`. Returns the process exit code (see exit_codes.hpp).
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err);
 
+// Checks the content folder: every problem on `out` as file:line:column: pointer:
+// message, a summary on `err`. Non-zero exit when any problem is an error.
+int RunValidate(const Options& options, std::ostream& out, std::ostream& err);
+
 }  // namespace railstrike

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
         return stop->code;
     }
     const auto& options = std::get<railstrike::Options>(parsed);
+    if (options.command == railstrike::Command::Validate)
+        return railstrike::RunValidate(options, std::cout, std::cerr);
     if (!options.headless)
         std::cerr << "railstrike: this build has no windowed mode yet; running headless\n";
     return railstrike::RunHeadless(options, std::cout, std::cerr);

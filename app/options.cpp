@@ -48,6 +48,8 @@ struct RawOptions {
     std::string scene_file;
     std::string level;
     std::string report;
+    bool demo = false;
+    std::string validate_folder = "content";
 };
 
 void Describe(CLI::App& app, RawOptions& raw) {
@@ -74,14 +76,30 @@ void Describe(CLI::App& app, RawOptions& raw) {
         app.add_option("--level", raw.level, "Build-list index of the level (0 or more)")
             ->type_name("K")
             ->check(WholeNumber<int>(0));
+    CLI::Option* demo = app.add_flag("--demo", raw.demo, "Run the demo scene built in code");
     scene->excludes(level);
+    demo->excludes(scene)->excludes(level);
     app.add_option("--report", raw.report, "Write the run's summary to FILE as JSON")
         ->type_name("FILE")
         ->check(NonEmpty());
 }
 
+void DescribeValidate(CLI::App& app, RawOptions& raw) {
+    CLI::App* validate = app.add_subcommand(
+        "validate", "Check every content file; print each problem as file:line:column");
+    validate->add_option("CONTENT_DIR", raw.validate_folder, "Content folder")
+        ->check(NonEmpty())
+        ->capture_default_str();
+}
+
 Options Convert(const CLI::App& app, const RawOptions& raw) {
     Options options;
+    if (app.got_subcommand("validate")) {
+        options.command = Command::Validate;
+        options.validate_folder = raw.validate_folder;
+        return options;
+    }
+    options.demo = raw.demo;
     options.headless = raw.headless;
     options.frames = *ParseDecimal<int>(raw.frames);
     options.seed = *ParseDecimal<uint64_t>(raw.seed);
@@ -100,6 +118,7 @@ std::variant<Options, ParseExit> ParseOptions(int argc, const char* const* argv)
                  "railstrike"};
     RawOptions raw;
     Describe(app, raw);
+    DescribeValidate(app, raw);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

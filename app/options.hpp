@@ -1,7 +1,8 @@
 #pragma once
 // The command line of the railstrike executable:
 //   railstrike --headless [--frames N] [--seed S] [--data-dir D] [--content DIR]
-//              [--scene FILE | --level K] [--report FILE]
+//              [--scene FILE | --level K | --demo] [--report FILE]
+//   railstrike validate [CONTENT_DIR]
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +12,10 @@
 
 namespace railstrike {
 
+enum class Command { Run, Validate };
+
 struct Options {
+    Command command = Command::Run;
     bool headless = false;  // there is no windowed mode yet: runs are headless either way
     int frames = 600;       // frames to run headless, >= 0
     uint64_t seed = 1;      // for engine::Random
@@ -21,6 +25,9 @@ struct Options {
     std::filesystem::path content = "content";
     std::optional<std::filesystem::path> scene_file;
     std::optional<int> level;  // index into the build list, >= 0
+    bool demo = false;         // the scene built in code instead of a content scene
+    // `validate`: the content folder to check.
+    std::filesystem::path validate_folder = "content";
     // Where to write the run's summary as JSON, if anywhere.
     std::optional<std::filesystem::path> report;
 

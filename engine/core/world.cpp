@@ -425,8 +425,6 @@ bool World::BuildAndSwap(const SceneSource& source, int build_index) {
     if (!built) {
         if (errors.empty()) errors.push_back("scene \"" + source.name + "\" could not be built");
         last_load_errors_ = errors;
-        for (const std::string& error : errors)
-            Log::Error(error);
         return false;
     }
     last_load_errors_.clear();
@@ -479,7 +477,12 @@ void World::Frame() {
     if (pending_load_) {
         auto [source, index] = std::move(*pending_load_);
         pending_load_.reset();
-        if (!BuildAndSwap(source, index)) scene_load_failed_.Raise(last_load_errors_);
+        if (!BuildAndSwap(source, index)) {
+            // Whoever listens for failures reports them; otherwise the log does.
+            if (scene_load_failed_.HandlerCount() == 0)
+                for (const std::string& error : last_load_errors_) Log::Error(error);
+            scene_load_failed_.Raise(last_load_errors_);
+        }
     }
 }
 

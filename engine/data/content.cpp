@@ -269,8 +269,20 @@ bool ContentLibrary::BuildScene(Scene& scene, const std::string& relative, Probl
         problems.Error(DisplayName(relative), "", "scene paths stay inside the content folder");
         return false;
     }
+    return BuildSceneDocument(
+        scene, JsonDocument::Load(PathOf(*path), DisplayName(*path), problems, limits_.json),
+        problems, run_checks);
+}
+
+bool ContentLibrary::BuildSceneFromText(Scene& scene, const std::string& file, std::string text,
+                                        Problems& problems, bool run_checks) {
+    return BuildSceneDocument(scene, JsonDocument::Parse(file, std::move(text), problems, limits_.json),
+                              problems, run_checks);
+}
+
+bool ContentLibrary::BuildSceneDocument(Scene& scene, std::optional<JsonDocument> document,
+                                        Problems& problems, bool run_checks) {
     std::size_t before = problems.ErrorCount();
-    auto document = JsonDocument::Load(PathOf(*path), DisplayName(*path), problems, limits_.json);
     if (!document) return false;
     if (!CheckFormat(*document, problems)) {
         document->LocateProblems(problems);

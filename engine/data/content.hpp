@@ -104,6 +104,9 @@ class ContentLibrary {
     // must then be discarded (World does so for SceneSource builds).
     bool BuildScene(Scene& scene, const std::string& relative, Problems& problems,
                     bool run_checks = false);
+    // The same from text already in memory (tools, fuzzing); `file` names it in problems.
+    bool BuildSceneFromText(Scene& scene, const std::string& file, std::string text,
+                            Problems& problems, bool run_checks = false);
     SceneSource Source(const std::string& relative);
     // The project's build list as scene sources (empty without a project).
     std::vector<SceneSource> BuildList();
@@ -113,6 +116,8 @@ class ContentLibrary {
   private:
     friend class TreeBuilder;
     std::filesystem::path PathOf(const std::string& normalised) const { return root_ / normalised; }
+    bool BuildSceneDocument(Scene& scene, std::optional<JsonDocument> document, Problems& problems,
+                            bool run_checks);
 
     World& world_;
     std::filesystem::path root_;

@@ -65,9 +65,8 @@ std::shared_ptr<const ObjectTemplate> ReadContext::LoadTemplate(const std::strin
     Problems found;
     TemplateRef loaded = content->LoadTemplate(path, found);
     if (problems) problems->Append(found);
-    if (!loaded && !found.HasErrors()) Error("cannot load the template \"" + path + "\"");
-    if (!loaded && found.HasErrors())
-        Error("the template \"" + path + "\" could not be loaded (see its problems)");
+    // Once a template has failed, later references find the failure cached: same message.
+    if (!loaded) Error("the template \"" + path + "\" could not be loaded (see its problems)");
     return loaded;
 }
 

@@ -26,13 +26,13 @@ class DemoSceneTest : public testing_support::HeadlessWorld {
         ASSERT_TRUE(World().LoadSceneNow(0));
         spawner_ = World().FindFirst<Spawner>();
         ASSERT_NE(spawner_, nullptr);
-        ASSERT_NE(spawner_->drone, nullptr);
+        ASSERT_NE(spawner_->Template, nullptr);
         fixed_objects_ = World().ActiveScene().ObjectCount();
     }
 
     std::size_t DroneTreeSize() const {
         std::size_t size = 0;
-        spawner_->drone->Root().VisitTree([&](Object&) {
+        spawner_->Template->Root().VisitTree([&](Object&) {
             ++size;
             return true;
         });
@@ -40,7 +40,7 @@ class DemoSceneTest : public testing_support::HeadlessWorld {
     }
 
     float LifetimeSeconds() const {
-        return spawner_->drone->Root().GetComponent<Lifetime>()->seconds;
+        return spawner_->Template->Root().GetComponent<Lifetime>()->Seconds;
     }
     int Frames(float seconds) const {
         return static_cast<int>(std::lround(seconds / kFrameSeconds));
@@ -98,13 +98,13 @@ TEST_F(DemoSceneTest, DronesAppearEveryIntervalAndEachLivesForItsLifetime) {
     }
     double last_now = World().GetTime().Now();
     auto expected_spawns =
-        static_cast<std::size_t>(std::floor(last_now / spawner_->interval_seconds)) + 1;
+        static_cast<std::size_t>(std::floor(last_now / spawner_->IntervalSeconds)) + 1;
     ASSERT_EQ(sightings.size(), expected_spawns);
     EXPECT_EQ(spawner_->Spawned(), static_cast<int>(expected_spawns));
     EXPECT_EQ(sightings.front().first_frame, 1) << "the first drone comes at once";
     for (std::size_t i = 1; i < sightings.size(); ++i)
         EXPECT_NEAR(sightings[i].first_frame - sightings[i - 1].first_frame,
-                    Frames(spawner_->interval_seconds), 1);
+                    Frames(spawner_->IntervalSeconds), 1);
     int expired = 0;
     for (const Sighting& s : sightings) {
         if (!s.gone_frame) continue;
@@ -119,11 +119,11 @@ TEST_F(DemoSceneTest, EachDroneCopyFliesAndTurnsItsOwnRotor) {
     Step(62);  // two drones
     std::vector<Drone*> drones = World().FindAll<Drone>();
     ASSERT_EQ(drones.size(), 2u);
-    Object* template_rotor = spawner_->drone->Root().FindChild("Rotor");
+    Object* template_rotor = spawner_->Template->Root().FindChild("Rotor");
     std::vector<Vec3> positions;
     std::vector<engine::Quat> rotor_turns;
     for (Drone* drone : drones) {
-        Object* rotor = drone->rotor.Get();
+        Object* rotor = drone->Rotor.Get();
         ASSERT_NE(rotor, nullptr);
         EXPECT_NE(rotor, template_rotor);
         EXPECT_EQ(rotor->Parent(), &drone->GetObject());
@@ -133,11 +133,11 @@ TEST_F(DemoSceneTest, EachDroneCopyFliesAndTurnsItsOwnRotor) {
     Step(10);
     for (std::size_t i = 0; i < drones.size(); ++i) {
         Vec3 moved = drones[i]->GetTransform().Position() - positions[i];
-        float expected = drones[i]->speed * 10.0f * static_cast<float>(kFrameSeconds);
+        float expected = drones[i]->Speed * 10.0f * static_cast<float>(kFrameSeconds);
         EXPECT_NEAR(glm::length(moved), expected, 1e-3f);
         EXPECT_NEAR(glm::dot(glm::normalize(moved), drones[i]->GetTransform().Forward()), 1.0f,
                     1e-4f);
-        EXPECT_GT(engine::AngleBetween(rotor_turns[i], drones[i]->rotor->transform.LocalRotation()),
+        EXPECT_GT(engine::AngleBetween(rotor_turns[i], drones[i]->Rotor->transform.LocalRotation()),
                   1.0f);
     }
     EXPECT_EQ(template_rotor->transform.LocalRotation(), engine::kIdentity);
@@ -158,7 +158,7 @@ TEST_F(DemoSceneTest, TurntableAndBeaconsMoveEveryFrame) {
         Step();
         for (std::size_t i = 0; i < beacons.size(); ++i) {
             Vec3 offset = beacons[i]->GetTransform().Position() - origins[i];
-            EXPECT_LE(std::abs(offset.y), beacons[i]->amplitude + 1e-4f);
+            EXPECT_LE(std::abs(offset.y), beacons[i]->Amplitude + 1e-4f);
             EXPECT_NEAR(glm::length(Vec3(offset.x, 0.0f, offset.z)), 0.0f, 1e-5f);
             beacons_moved = beacons_moved || std::abs(offset.y) > 0.1f;
         }

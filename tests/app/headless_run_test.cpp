@@ -27,6 +27,7 @@ class HeadlessRunTest : public testing::Test {
   protected:
     HeadlessRunTest() {
         options_.headless = true;
+        options_.demo = true;
         options_.data_dir = folder_.Path() / "data";  // never the user's own store
     }
 
@@ -83,28 +84,65 @@ TEST_F(HeadlessRunTest, FramesReportedAreTheFramesRun) {
     }
 }
 
-TEST_F(HeadlessRunTest, SceneFileRequestsAreRefusedWithThreeBeforeAnythingRuns) {
+// A content folder of its own: a project with two scenes, one of them broken.
+class ContentRunTest : public HeadlessRunTest {
+  protected:
+    ContentRunTest() {
+        Write("project.json",
+              R"({"format": 1, "scenes": ["scenes/boot.json", "scenes/level.json"]})");
+        Write("scenes/boot.json", R"({"format": 1})");
+        Write("scenes/level.json", R"({"format": 1, "objects": [{"name": "A"}, {"name": "B"}]})");
+        Write("scenes/extra.json", R"({"format": 1, "objects": [{"name": "Only"}]})");
+        Write("scenes/broken.json",
+              R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Spinner", "DegreesPerSecond": "x"}]}]})");
+        options_.demo = false;
+        options_.content = Content();
+        options_.frames = 2;
+    }
+    std::filesystem::path Content() const { return folder_.Path() / "content"; }
+    void Write(const std::string& relative, const std::string& text) {
+        std::filesystem::create_directories((Content() / relative).parent_path());
+        std::ofstream(Content() / relative) << text;
+    }
+};
+
+TEST_F(ContentRunTest, ScenesComeFromTheContentFolder) {
     struct Case {
-        std::optional<std::filesystem::path> scene_file;
+        const char* name;
+        std::optional<std::string> scene;  // relative to the content folder
         std::optional<int> level;
-        std::string named;
+        std::size_t objects;
     };
     const Case cases[] = {
-        {"levels/one.json", std::nullopt, "levels/one.json"},
-        {std::nullopt, 0, "--level 0"},
-        {std::nullopt, 4, "--level 4"},
+        {"default: the first level after the boot scene", std::nullopt, std::nullopt, 2},
+        {"by build index", std::nullopt, 0, 0},
+        {"by file, in the build list", "scenes/level.json", std::nullopt, 2},
+        {"by file, outside the build list", "scenes/extra.json", std::nullopt, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.named);
-        options_.scene_file = c.scene_file;
+        SCOPED_TRACE(c.name);
+        options_.scene_file.reset();
+        if (c.scene) options_.scene_file = Content() / *c.scene;
         options_.level = c.level;
-        err_.str("");
-        EXPECT_EQ(Run(), kExitSceneLoad);
-        EXPECT_THAT(err_.str(), HasSubstr("cannot be loaded by this build yet"));
-        EXPECT_THAT(err_.str(), HasSubstr(c.named));
-        EXPECT_EQ(out_.str(), "");
-        EXPECT_FALSE(std::filesystem::exists(StoreFile()));
+        out_.str("");
+        ASSERT_EQ(Run(), kExitOk) << err_.str();
+        std::optional<RunSummary> printed = ParseResultLine(out_.str());
+        ASSERT_TRUE(printed.has_value()) << out_.str();
+        EXPECT_EQ(printed->objects, c.objects);
     }
+}
+
+TEST_F(ContentRunTest, ASceneThatCannotLoadExitsWithThreeAfterEveryProblem) {
+    options_.scene_file = Content() / "scenes/broken.json";
+    EXPECT_EQ(Run(), kExitSceneLoad);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_THAT(err_.str(), HasSubstr("broken.json:1:96: /objects/0/components/0/DegreesPerSecond: "
+                                      "expected a number, found \"x\""));
+    err_.str("");
+    options_.scene_file.reset();
+    options_.level = 2;
+    EXPECT_EQ(Run(), kExitSceneLoad);
+    EXPECT_THAT(err_.str(), HasSubstr("there is no scene 2 in the build list (0..1)"));
 }
 
 TEST_F(HeadlessRunTest, AnUnwritableReportFailsTheRunAfterTheResultLine) {

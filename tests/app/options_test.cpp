@@ -91,6 +91,12 @@ TEST(OptionsTest, AcceptedCommandLines) {
              o.level = 3;
              o.headless = true;
          })},
+        {{"--demo"}, With([](Options& o) { o.demo = true; })},
+        {{"validate"}, With([](Options& o) { o.command = Command::Validate; })},
+        {{"validate", "my content"}, With([](Options& o) {
+             o.command = Command::Validate;
+             o.validate_folder = "my content";
+         })},
     };
     for (const Accepted& c : cases) {
         SCOPED_TRACE(Joined(c.args));
@@ -125,6 +131,8 @@ TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPrintTheUsage) {
         {{"--level", "-2"}, "--level"},
         {{"--data-dir", ""}, "--data-dir"},
         {{"--report", ""}, "--report"},
+        {{"--demo", "--scene", "a.json"}, "excludes"},
+        {{"validate", "a", "b"}, "b"},
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(Joined(c.args));

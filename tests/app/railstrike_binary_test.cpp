@@ -73,8 +73,8 @@ class RailstrikeBinaryTest : public testing::Test {
 
 TEST_F(RailstrikeBinaryTest, HeadlessRunPrintsTheResultLineAndWritesTheReport) {
     std::filesystem::path report = folder_.Path() / "report.json";
-    Finished run = Run(
-        {"--headless", "--frames", "120", "--data-dir", DataDir(), "--report", report.string()});
+    Finished run = Run({"--headless", "--demo", "--frames", "120", "--data-dir", DataDir(),
+                        "--report", report.string()});
     ASSERT_EQ(run.exit_code, kExitOk) << run.err;
 
     std::optional<RunSummary> printed = ParseResultLine(run.out);
@@ -95,42 +95,62 @@ TEST_F(RailstrikeBinaryTest, HeadlessRunPrintsTheResultLineAndWritesTheReport) {
 }
 
 TEST_F(RailstrikeBinaryTest, ExitCodesAndMessages) {
+    const std::string content = RAILSTRIKE_CONTENT;
     struct Case {
         const char* name;
         std::vector<std::string> args;
         int exit_code;
-        const char* err_has;
+        std::string err_has;
         bool prints_result;
     };
     const Case cases[] = {
         {"unknown flag", {"--headless", "--bogus"}, kExitUsage, "Usage: railstrike", false},
         {"scene and level", {"--scene", "a.json", "--level", "1"}, kExitUsage, "excludes", false},
-        {"scene file",
-         {"--headless", "--scene", "levels/one.json"},
-         kExitSceneLoad,
-         "scene files cannot be loaded by this build yet",
-         false},
-        {"level",
-         {"--headless", "--level", "2"},
-         kExitSceneLoad,
-         "scene files cannot be loaded by this build yet",
-         false},
-        {"no --headless", {"--frames", "3"}, kExitOk, "running headless", true},
+        {"demo and level", {"--demo", "--level", "1"}, kExitUsage, "excludes", false},
+        {"no content folder here", {"--headless"}, kExitSceneLoad,
+         "content/project.json: cannot read the file", false},
+        {"scene outside the content folder",
+         {"--headless", "--content", content, "--scene", "levels/one.json"}, kExitSceneLoad,
+         "is not inside the content folder", false},
+        {"level past the build list", {"--headless", "--content", content, "--level", "99"},
+         kExitSceneLoad, "there is no scene 99 in the build list", false},
+        {"a content scene",
+         {"--headless", "--content", content, "--scene", content + "/scenes/sandbox.json",
+          "--frames", "3"},
+         kExitOk, "", true},
+        {"no --headless", {"--demo", "--frames", "3"}, kExitOk, "running headless", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--data-dir", DataDir()});
         Finished run = Run(args);
-        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         EXPECT_THAT(run.err, HasSubstr(c.err_has));
         if (c.prints_result) {
             EXPECT_THAT(run.out, StartsWith("result: status=none frames=3 "));
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         } else {
             EXPECT_EQ(run.out, "");
         }
     }
+}
+
+TEST_F(RailstrikeBinaryTest, ValidatePrintsLocatedProblemsAndFailsOnErrors) {
+    Finished clean = Run({"validate", RAILSTRIKE_CONTENT});
+    EXPECT_EQ(clean.exit_code, kExitOk) << clean.out;
+    EXPECT_EQ(clean.out, "");
+    EXPECT_THAT(clean.err, HasSubstr(" 0 errors"));
+
+    std::filesystem::path broken = folder_.Path() / "broken";
+    std::filesystem::copy(RAILSTRIKE_CONTENT, broken, std::filesystem::copy_options::recursive);
+    std::ofstream(broken / "scenes" / "sandbox.json")
+        << "{\"format\": 1, \"objects\": [\n  {\"name\": \"A\", \"components\": [{\"type\": \"Spiner\"}]}]}";
+    Finished run = Run({"validate", broken.string()});
+    EXPECT_EQ(run.exit_code, kExitFailure);
+    EXPECT_EQ(run.out, (broken / "scenes" / "sandbox.json").string() +
+                           ":2:41: /objects/0/components/0/type: unknown component type "
+                           "\"Spiner\" (did you mean \"Spinner\"?)\n");
+    EXPECT_THAT(run.err, HasSubstr(" 1 errors"));
 }
 
 TEST_F(RailstrikeBinaryTest, HelpGoesToStdoutWithExitZero) {

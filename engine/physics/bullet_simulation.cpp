@@ -1,0 +1,728 @@
+// The simulation backend over Bullet. Nothing outside engine/physics sees Bullet;
+// nothing in this file knows about scene objects or components.
+//
+// Facts this file relies on (measured, see the platform notes):
+// - Objects are added with explicit groups and masks and a per-world overlap
+//   filter, so that triggers pair with kinematic bodies (the default groups never
+//   pair static and kinematic objects) and layers are honoured.
+// - No motion states: the library would overwrite kinematic poses from them.
+// - Kinematic bodies never sleep (DISABLE_DEACTIVATION) or they stop moving.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include "engine/physics/simulation.hpp"
+
+namespace engine::detail {
+namespace {
+
+constexpr float kMinSize = 1e-3f;  // metres; smaller shapes are degenerate for the library
+constexpr float kDefaultMargin = 0.04f;
+// Cone-twist limits: enforced fully at the limit (softness 1), with a stiffer error
+// correction than the library's 0.3 so that a hard swing overshoots by a few degrees.
+constexpr float kLimitSoftness = 1.0f;
+constexpr float kLimitBias = 0.6f;
+constexpr float kLimitRelaxation = 1.0f;
+
+btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quat FromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+btTransform ToBt(Pose pose) {
+    return btTransform(ToBt(pose.rotation), ToBt(pose.position));
+}
+Pose FromBt(const btTransform& t) {
+    return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
+}
+
+constexpr int Bit(SimGroup group) {
+    return 1 << static_cast<int>(group);
+}
+
+constexpr int kAllGroups = Bit(SimGroup::Dynamic) | Bit(SimGroup::Kinematic) |
+                           Bit(SimGroup::Static) | Bit(SimGroup::StaticTrigger) |
+                           Bit(SimGroup::BodyTrigger);
+
+// Row g: the groups that group g pairs with. Symmetric. Contacts need one dynamic
+// body; trigger pairs need one body of any kind; static-static pairs never form.
+constexpr std::array<int, 5> kPairableGroups = {
+    kAllGroups,                                                                  // Dynamic
+    Bit(SimGroup::Dynamic) | Bit(SimGroup::StaticTrigger) | Bit(SimGroup::BodyTrigger),  // Kinematic
+    Bit(SimGroup::Dynamic) | Bit(SimGroup::BodyTrigger),                         // Static
+    Bit(SimGroup::Dynamic) | Bit(SimGroup::Kinematic) | Bit(SimGroup::BodyTrigger),  // StaticTrigger
+    kAllGroups,                                                                  // BodyTrigger
+};
+
+bool IsTriggerGroup(SimGroup group) {
+    return group == SimGroup::StaticTrigger || group == SimGroup::BodyTrigger;
+}
+
+bool IsBodyGroup(SimGroup group) {
+    return group == SimGroup::Dynamic || group == SimGroup::Kinematic;
+}
+
+std::unique_ptr<btConvexShape> MakeShape(const ShapeDesc& desc) {
+    switch (desc.kind) {
+        case ShapeDesc::Kind::Box: {
+            Vec3 half = glm::max(glm::abs(desc.half_extents), Vec3(kMinSize));
+            auto box = std::make_unique<btBoxShape>(ToBt(half));
+            // The margin lies inside the box: keep it below a quarter of the thinnest side.
+            box->setMargin(std::min(kDefaultMargin, 0.25f * std::min({half.x, half.y, half.z})));
+            return box;
+        }
+        case ShapeDesc::Kind::Sphere:
+            return std::make_unique<btSphereShape>(std::max(std::fabs(desc.radius), kMinSize));
+        case ShapeDesc::Kind::Capsule: {
+            float radius = std::max(std::fabs(desc.radius), kMinSize);
+            float height = std::max(desc.cylinder_height, 0.0f);
+            if (desc.axis == 0) return std::make_unique<btCapsuleShapeX>(radius, height);
+            if (desc.axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, height);
+            return std::make_unique<btCapsuleShape>(radius, height);
+        }
+    }
+    return nullptr;
+}
+
+float Volume(const ShapeDesc& desc) {
+    constexpr float kPi = 3.14159265f;
+    switch (desc.kind) {
+        case ShapeDesc::Kind::Box:
+            return 8.0f * desc.half_extents.x * desc.half_extents.y * desc.half_extents.z;
+        case ShapeDesc::Kind::Sphere:
+            return 4.0f / 3.0f * kPi * desc.radius * desc.radius * desc.radius;
+        case ShapeDesc::Kind::Capsule:
+            return kPi * desc.radius * desc.radius *
+                   (desc.cylinder_height + 4.0f / 3.0f * desc.radius);
+    }
+    return 0.0f;
+}
+
+bool IsUnoffset(const ShapeDesc& desc) {
+    return desc.position == Vec3(0.0f) && desc.rotation == kIdentity;
+}
+
+}  // namespace
+
+struct SimJoint {
+    std::unique_ptr<btTypedConstraint> constraint;
+    SimObject* a = nullptr;
+    SimObject* b = nullptr;
+};
+
+struct SimObject {
+    SimUser user;
+    SimGroup group = SimGroup::Static;
+    int layer = 0;
+    uint32_t owner = 0;
+    std::size_t index = 0;  // in Impl::objects
+    BodyParams params;
+    std::vector<ShapeDesc> descs;
+    // Shapes before the object: the object holds raw pointers to them.
+    std::vector<std::unique_ptr<btConvexShape>> children;
+    std::unique_ptr<btCompoundShape> compound;  // unless exactly one unoffset shape
+    std::unique_ptr<btCollisionObject> object;
+    btRigidBody* body = nullptr;  // `object` when it is a rigid body
+    std::vector<SimJoint*> joints;
+
+    bool IsTrigger() const { return IsTriggerGroup(group); }
+    btCollisionShape* RootShape() const {
+        return compound ? static_cast<btCollisionShape*>(compound.get()) : children.front().get();
+    }
+    int ChildOf(int index) const {
+        return compound && index >= 0 && index < static_cast<int>(children.size()) ? index : 0;
+    }
+};
+
+namespace {
+
+SimObject* ObjectOf(const btCollisionObject* object) {
+    return static_cast<SimObject*>(object->getUserPointer());
+}
+
+SimObject* ObjectOf(const btBroadphaseProxy* proxy) {
+    return ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+}  // namespace
+
+struct Simulation::Impl {
+    struct PairFilter final : btOverlapFilterCallback {
+        const Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+            return impl->Pairable(*ObjectOf(a), *ObjectOf(b));
+        }
+    };
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    PairFilter filter;
+    // The other side of joints that hold a body to the world.
+    btRigidBody anchor{0.0f, nullptr, nullptr};
+    std::array<uint32_t, 32> layer_masks;
+    btVector3 gravity{0.0f, -9.81f, 0.0f};
+    std::vector<std::unique_ptr<SimObject>> objects;
+    std::vector<std::unique_ptr<SimJoint>> joints;
+
+    Impl() {
+        layer_masks.fill(~0u);
+        filter.impl = this;
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        world.setGravity(gravity);
+    }
+
+    ~Impl() {
+        while (!joints.empty())
+            RemoveJoint(joints.back().get());
+        for (auto& object : objects)
+            RemoveFromWorld(*object);
+    }
+
+    bool Pairable(const SimObject& a, const SimObject& b) const {
+        if (!(kPairableGroups[static_cast<int>(a.group)] & Bit(b.group))) return false;
+        if (a.owner != 0 && a.owner == b.owner) return false;
+        if (a.children.empty() || b.children.empty()) return false;
+        return (layer_masks[a.layer & 31] >> (b.layer & 31)) & 1u;
+    }
+
+    void AddToWorld(SimObject& o) {
+        int group = Bit(o.group);
+        int mask = kPairableGroups[static_cast<int>(o.group)];
+        if (o.body) {
+            world.addRigidBody(o.body, group, mask);
+        } else {
+            world.addCollisionObject(o.object.get(), group, mask);
+        }
+    }
+
+    void RemoveFromWorld(SimObject& o) {
+        if (o.body) {
+            world.removeRigidBody(o.body);
+        } else {
+            world.removeCollisionObject(o.object.get());
+        }
+    }
+
+    // New proxy with the object's group and shape: drops its pairs, which the
+    // broadphase then finds again through the filter.
+    void Refilter(SimObject& o) {
+        btBroadphaseProxy* proxy = o.object->getBroadphaseHandle();
+        if (!proxy) return;
+        proxy->m_collisionFilterGroup = Bit(o.group);
+        proxy->m_collisionFilterMask = kPairableGroups[static_cast<int>(o.group)];
+        world.refreshBroadphaseProxy(o.object.get());
+    }
+
+    void BuildShapes(SimObject& o, std::span<const ShapeDesc> descs) {
+        o.descs.assign(descs.begin(), descs.end());
+        o.children.clear();
+        for (const ShapeDesc& desc : descs)
+            o.children.push_back(MakeShape(desc));
+        if (descs.size() == 1 && IsUnoffset(descs[0])) {
+            o.compound.reset();
+            return;
+        }
+        o.compound = std::make_unique<btCompoundShape>(descs.size() > 4,
+                                                       static_cast<int>(descs.size()));
+        for (std::size_t i = 0; i < descs.size(); ++i)
+            o.compound->addChildShape(ToBt(Pose{descs[i].position, descs[i].rotation}),
+                                      o.children[i].get());
+    }
+
+    // Diagonal inertia about the object's origin: each shape takes a share of the
+    // mass by volume, moved to the origin with the parallel-axis rule. Exact for one
+    // unoffset shape; off-diagonal terms are dropped otherwise.
+    btVector3 LocalInertia(const SimObject& o, float mass) const {
+        if (o.children.empty()) return btVector3(0.1f, 0.1f, 0.1f) * mass;
+        btVector3 inertia(0, 0, 0);
+        if (!o.compound) {
+            o.children[0]->calculateLocalInertia(mass, inertia);
+            return inertia;
+        }
+        float total_volume = 0.0f;
+        for (const ShapeDesc& desc : o.descs)
+            total_volume += Volume(desc);
+        btMatrix3x3 sum(0, 0, 0, 0, 0, 0, 0, 0, 0);
+        for (std::size_t i = 0; i < o.descs.size(); ++i) {
+            const ShapeDesc& desc = o.descs[i];
+            float share = total_volume > 0.0f ? mass * Volume(desc) / total_volume
+                                              : mass / static_cast<float>(o.descs.size());
+            btVector3 local(0, 0, 0);
+            o.children[i]->calculateLocalInertia(share, local);
+            btMatrix3x3 rotation(ToBt(desc.rotation));
+            btMatrix3x3 diagonal(local.x(), 0, 0, 0, local.y(), 0, 0, 0, local.z());
+            btMatrix3x3 turned = rotation * diagonal * rotation.transpose();
+            btVector3 d = ToBt(desc.position);
+            float d2 = d.length2();
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    sum[r][c] += turned[r][c] + share * ((r == c ? d2 : 0.0f) - d[r] * d[c]);
+        }
+        return {sum[0][0], sum[1][1], sum[2][2]};
+    }
+
+    void ConfigureBody(SimObject& o) {
+        btRigidBody& body = *o.body;
+        const BodyParams& p = o.params;
+        bool kinematic = o.group == SimGroup::Kinematic;
+        if (kinematic) {
+            body.setMassProps(0.0f, btVector3(0, 0, 0));
+        } else {
+            float mass = std::max(p.mass, 1e-6f);
+            body.setMassProps(mass, LocalInertia(o, mass));
+        }
+        // setMassProps marks a massless body static; a kinematic body must not be.
+        int flags = body.getCollisionFlags() &
+                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setCollisionFlags(flags);
+        body.setLinearFactor(ToBt(p.linear_factor));
+        body.setAngularFactor(ToBt(p.angular_factor));
+        body.updateInertiaTensor();
+        body.setDamping(p.linear_damping, p.angular_damping);
+        int body_flags = body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+        if (!p.use_gravity || kinematic) body_flags |= BT_DISABLE_WORLD_GRAVITY;
+        body.setFlags(body_flags);
+        body.setGravity(body_flags & BT_DISABLE_WORLD_GRAVITY ? btVector3(0, 0, 0) : gravity);
+        body.setCcdMotionThreshold(p.ccd_motion_threshold);
+        body.setCcdSweptSphereRadius(p.ccd_swept_radius);
+        if (kinematic) {
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else if (body.getActivationState() == DISABLE_DEACTIVATION) {
+            body.forceActivationState(ACTIVE_TAG);
+        }
+        body.activate(true);
+    }
+
+    void ConfigureObject(SimObject& o) {
+        int flags = o.object->getCollisionFlags() &
+                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        flags |= o.group == SimGroup::BodyTrigger ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                  : btCollisionObject::CF_STATIC_OBJECT;
+        if (o.IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        o.object->setCollisionFlags(flags);
+        // Triggers stay awake so that they keep pairing with sleeping bodies.
+        if (o.IsTrigger()) o.object->forceActivationState(DISABLE_DEACTIVATION);
+    }
+
+    void RemoveJoint(SimJoint* joint) {
+        world.removeConstraint(joint->constraint.get());
+        for (SimObject* side : {joint->a, joint->b})
+            if (side) std::erase(side->joints, joint);
+        auto found = std::find_if(joints.begin(), joints.end(),
+                                  [&](const auto& owned) { return owned.get() == joint; });
+        if (found != joints.end()) joints.erase(found);
+    }
+
+    SimJoint* AddJoint(std::unique_ptr<btTypedConstraint> constraint, SimObject* a, SimObject* b,
+                       float break_impulse, bool collide) {
+        if (std::isfinite(break_impulse))
+            constraint->setBreakingImpulseThreshold(std::max(break_impulse, 0.0f));
+        world.addConstraint(constraint.get(), !collide);
+        auto joint = std::make_unique<SimJoint>();
+        joint->constraint = std::move(constraint);
+        joint->a = a;
+        joint->b = b;
+        a->joints.push_back(joint.get());
+        if (b) b->joints.push_back(joint.get());
+        a->body->activate(true);
+        if (b) b->body->activate(true);
+        joints.push_back(std::move(joint));
+        return joints.back().get();
+    }
+
+    btRigidBody& BodyOrAnchor(SimObject* o) { return o ? *o->body : anchor; }
+
+    // Shapes along a sweep that form a trigger pair with the moving object.
+    struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
+        TriggerSweep(const Impl& impl, const SimObject& moving, std::vector<ShapeRef>& out)
+            : impl(impl), moving(moving), out(out) {}
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const SimObject* other = ObjectOf(proxy);
+            if (other == &moving) return false;
+            if (!moving.IsTrigger() && !other->IsTrigger()) return false;
+            return impl.Pairable(moving, *other);
+        }
+
+        // Keeps the closest fraction at 1 so that every shape along the sweep reports.
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+            const SimObject* other = ObjectOf(result.m_hitCollisionObject);
+            int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
+            out.push_back({other->user, other->ChildOf(child)});
+            return m_closestHitFraction;
+        }
+
+        const Impl& impl;
+        const SimObject& moving;
+        std::vector<ShapeRef>& out;
+    };
+};
+
+namespace {
+
+// Groups the points of one manifold by the pair of shapes they belong to.
+struct ShapePairPoints {
+    int child_a;
+    int child_b;
+    bool deep;
+};
+
+bool IsDeep(const btManifoldPoint& point) {
+    return point.getDistance() <= 0.0f || point.getAppliedImpulse() > 0.0f;
+}
+
+class RayCollector final : public btCollisionWorld::RayResultCallback {
+  public:
+    RayCollector(ShapeFilter filter, const void* context, bool all, std::vector<RayHitRaw>& out)
+        : filter_(filter), context_(context), all_(all), out_(out) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return !ObjectOf(proxy)->children.empty();
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool in_world) override {
+        const SimObject* object = ObjectOf(result.m_collisionObject);
+        int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
+        ShapeRef shape{object->user, object->ChildOf(child)};
+        if (!filter_(context_, shape)) return m_closestHitFraction;
+        btVector3 normal = in_world ? result.m_hitNormalLocal
+                                    : result.m_collisionObject->getWorldTransform().getBasis() *
+                                          result.m_hitNormalLocal;
+        if (normal.length2() > 0.0f) normal.normalize();
+        RayHitRaw hit{shape, result.m_hitFraction, FromBt(normal)};
+        m_collisionObject = result.m_collisionObject;
+        if (all_) {
+            out_.push_back(hit);
+        } else {
+            m_closestHitFraction = result.m_hitFraction;
+            closest_ = hit;
+        }
+        return m_closestHitFraction;
+    }
+
+    // Closest mode: the hit to report, if any.
+    void Finish() {
+        if (!all_ && hasHit()) out_.push_back(closest_);
+    }
+
+  private:
+    ShapeFilter filter_;
+    const void* context_;
+    bool all_;
+    std::vector<RayHitRaw>& out_;
+    RayHitRaw closest_;
+};
+
+}  // namespace
+
+Simulation::Simulation() : impl_(std::make_unique<Impl>()) {}
+Simulation::~Simulation() = default;
+
+void Simulation::SetGravity(Vec3 gravity) {
+    impl_->gravity = ToBt(gravity);
+    impl_->world.setGravity(impl_->gravity);
+    for (auto& object : impl_->objects) {
+        if (!object->body || (object->body->getFlags() & BT_DISABLE_WORLD_GRAVITY)) continue;
+        object->body->setGravity(impl_->gravity);
+        object->body->activate(true);
+    }
+}
+
+void Simulation::SetLayerMasks(const std::array<uint32_t, 32>& masks) {
+    if (masks == impl_->layer_masks) return;
+    impl_->layer_masks = masks;
+    for (auto& object : impl_->objects)
+        impl_->Refilter(*object);
+}
+
+SimObject* Simulation::Create(SimUser user, SimGroup group, int layer, uint32_t owner, Pose pose,
+                              std::span<const ShapeDesc> shapes, const BodyParams* body) {
+    assert((body != nullptr) == IsBodyGroup(group) && "bodies need parameters, others none");
+    auto made = std::make_unique<SimObject>();
+    SimObject& o = *made;
+    o.user = user;
+    o.group = group;
+    o.layer = layer;
+    o.owner = owner;
+    impl_->BuildShapes(o, shapes);
+    if (body) {
+        o.params = *body;
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, o.RootShape());
+        info.m_startWorldTransform = ToBt(pose);
+        auto rigid = std::make_unique<btRigidBody>(info);
+        o.body = rigid.get();
+        o.object = std::move(rigid);
+        impl_->ConfigureBody(o);
+    } else {
+        o.object = std::make_unique<btCollisionObject>();
+        o.object->setWorldTransform(ToBt(pose));
+        o.object->setInterpolationWorldTransform(ToBt(pose));
+        o.object->setCollisionShape(o.RootShape());
+        impl_->ConfigureObject(o);
+    }
+    o.object->setUserPointer(&o);
+    impl_->AddToWorld(o);
+    o.index = impl_->objects.size();
+    impl_->objects.push_back(std::move(made));
+    return &o;
+}
+
+void Simulation::Destroy(SimObject* object) {
+    assert(object->joints.empty() && "destroy the joints of an object before the object");
+    while (!object->joints.empty())
+        impl_->RemoveJoint(object->joints.back());
+    impl_->RemoveFromWorld(*object);
+    auto& objects = impl_->objects;
+    std::size_t index = object->index;
+    if (index + 1 != objects.size()) {
+        std::swap(objects[index], objects.back());
+        objects[index]->index = index;
+    }
+    objects.pop_back();
+}
+
+void Simulation::SetShapes(SimObject* object, std::span<const ShapeDesc> shapes) {
+    // The old shapes must outlive the proxy refresh that drops the pairs using them.
+    std::vector<std::unique_ptr<btConvexShape>> old_children = std::move(object->children);
+    std::unique_ptr<btCompoundShape> old_compound = std::move(object->compound);
+    impl_->BuildShapes(*object, shapes);
+    object->object->setCollisionShape(object->RootShape());
+    if (object->body) impl_->ConfigureBody(*object);
+    impl_->Refilter(*object);
+}
+
+void Simulation::SetGroup(SimObject* object, SimGroup group, int layer) {
+    assert(IsBodyGroup(group) == IsBodyGroup(object->group) && "bodies stay bodies");
+    object->group = group;
+    object->layer = layer;
+    if (object->body) {
+        impl_->ConfigureBody(*object);
+    } else {
+        impl_->ConfigureObject(*object);
+    }
+    impl_->Refilter(*object);
+}
+
+void Simulation::SetBodyParams(SimObject* object, const BodyParams& params) {
+    if (!object->body || object->params == params) return;
+    object->params = params;
+    impl_->ConfigureBody(*object);
+}
+
+int Simulation::ShapeCount(const SimObject* object) const {
+    return static_cast<int>(object->children.size());
+}
+
+void Simulation::MoveTo(SimObject* object, Pose pose) {
+    // Kinematic bodies keep their interpolation pose (the pose at the last step):
+    // the library derives their velocity from it.
+    object->object->setWorldTransform(ToBt(pose));
+    if (!object->body) object->object->setInterpolationWorldTransform(ToBt(pose));
+    impl_->world.updateSingleAabb(object->object.get());
+}
+
+void Simulation::Teleport(SimObject* object, Pose pose) {
+    if (!object->body || object->group == SimGroup::Kinematic) {
+        MoveTo(object, pose);
+        return;
+    }
+    object->body->setCenterOfMassTransform(ToBt(pose));
+    object->body->activate(true);
+    impl_->world.updateSingleAabb(object->object.get());
+}
+
+Pose Simulation::GetPose(const SimObject* object) const {
+    return FromBt(object->object->getWorldTransform());
+}
+
+bool Simulation::IsAwake(const SimObject* object) const {
+    return object->object->isActive();
+}
+
+void Simulation::WakeUp(SimObject* object) {
+    object->object->activate(true);
+}
+
+void Simulation::Sleep(SimObject* object) {
+    if (!object->body || object->group == SimGroup::Kinematic) return;
+    object->body->setLinearVelocity(btVector3(0, 0, 0));
+    object->body->setAngularVelocity(btVector3(0, 0, 0));
+    object->body->setActivationState(ISLAND_SLEEPING);
+}
+
+Vec3 Simulation::LinearVelocity(const SimObject* object) const {
+    return object->body ? FromBt(object->body->getLinearVelocity()) : Vec3(0.0f);
+}
+
+Vec3 Simulation::AngularVelocity(const SimObject* object) const {
+    return object->body ? FromBt(object->body->getAngularVelocity()) : Vec3(0.0f);
+}
+
+void Simulation::SetLinearVelocity(SimObject* object, Vec3 velocity) {
+    if (!object->body || object->group == SimGroup::Kinematic) return;
+    object->body->setLinearVelocity(ToBt(velocity) * object->body->getLinearFactor());
+    object->body->activate(true);
+}
+
+void Simulation::SetAngularVelocity(SimObject* object, Vec3 velocity) {
+    if (!object->body || object->group == SimGroup::Kinematic) return;
+    object->body->setAngularVelocity(ToBt(velocity) * object->body->getAngularFactor());
+    object->body->activate(true);
+}
+
+void Simulation::AddForce(SimObject* object, Vec3 force) {
+    if (!object->body || object->group == SimGroup::Kinematic) return;
+    object->body->applyCentralForce(ToBt(force));
+    object->body->activate(true);
+}
+
+void Simulation::AddImpulse(SimObject* object, Vec3 impulse) {
+    if (!object->body || object->group == SimGroup::Kinematic) return;
+    object->body->applyCentralImpulse(ToBt(impulse));
+    object->body->activate(true);
+}
+
+void Simulation::AddTorque(SimObject* object, Vec3 torque) {
+    if (!object->body || object->group == SimGroup::Kinematic) return;
+    object->body->applyTorque(ToBt(torque));
+    object->body->activate(true);
+}
+
+void Simulation::AddTorqueImpulse(SimObject* object, Vec3 impulse) {
+    if (!object->body || object->group == SimGroup::Kinematic) return;
+    object->body->applyTorqueImpulse(ToBt(impulse));
+    object->body->activate(true);
+}
+
+Vec3 Simulation::InertiaTimes(const SimObject* object, Vec3 v) const {
+    if (!object->body || object->group == SimGroup::Kinematic) return Vec3(0.0f);
+    const btMatrix3x3& inverse = object->body->getInvInertiaTensorWorld();
+    if (std::fabs(inverse.determinant()) < 1e-20f) return Vec3(0.0f);
+    return FromBt(inverse.inverse() * ToBt(v));
+}
+
+void Simulation::Step(float seconds) {
+    // Zero sub-steps: exactly one step of `seconds`, no interpolation.
+    impl_->world.stepSimulation(seconds, 0, seconds);
+}
+
+void Simulation::CollectTouches(std::vector<Touch>& out) const {
+    btDispatcher& dispatcher = impl_->dispatcher;
+    int count = dispatcher.getNumManifolds();
+    for (int m = 0; m < count; ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        int points = manifold->getNumContacts();
+        if (points == 0) continue;
+        const SimObject* a = ObjectOf(manifold->getBody0());
+        const SimObject* b = ObjectOf(manifold->getBody1());
+        if (!a->compound && !b->compound) {
+            bool deep = false;
+            for (int p = 0; p < points && !deep; ++p)
+                deep = IsDeep(manifold->getContactPoint(p));
+            out.push_back({a->user, b->user, 0, 0, m, deep});
+            continue;
+        }
+        // A compound's manifold may hold points of several of its shapes.
+        std::array<ShapePairPoints, 4> pairs{};
+        int pair_count = 0;
+        for (int p = 0; p < points; ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            int child_a = a->ChildOf(point.m_index0);
+            int child_b = b->ChildOf(point.m_index1);
+            auto end = pairs.begin() + pair_count;
+            auto found = std::find_if(pairs.begin(), end, [&](const ShapePairPoints& s) {
+                return s.child_a == child_a && s.child_b == child_b;
+            });
+            if (found == end) {
+                if (pair_count == static_cast<int>(pairs.size())) continue;
+                *found = {child_a, child_b, false};
+                ++pair_count;
+            }
+            found->deep = found->deep || IsDeep(point);
+        }
+        for (int i = 0; i < pair_count; ++i)
+            out.push_back({a->user, b->user, pairs[i].child_a, pairs[i].child_b, m, pairs[i].deep});
+    }
+}
+
+int Simulation::ReadPoints(const Touch& touch, std::span<TouchPoint> out) const {
+    const btPersistentManifold* manifold =
+        impl_->dispatcher.getManifoldByIndexInternal(touch.manifold);
+    const SimObject* a = ObjectOf(manifold->getBody0());
+    const SimObject* b = ObjectOf(manifold->getBody1());
+    int written = 0;
+    for (int p = 0; p < manifold->getNumContacts() && written < static_cast<int>(out.size());
+         ++p) {
+        const btManifoldPoint& point = manifold->getContactPoint(p);
+        if (a->ChildOf(point.m_index0) != touch.child_a) continue;
+        if (b->ChildOf(point.m_index1) != touch.child_b) continue;
+        out[written++] = {FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f),
+                          FromBt(point.m_normalWorldOnB), point.getDistance(),
+                          point.getAppliedImpulse()};
+    }
+    return written;
+}
+
+void Simulation::RayCast(Vec3 from, Vec3 to, ShapeFilter filter, const void* context, bool all,
+                         std::vector<RayHitRaw>& out) const {
+    RayCollector collector(filter, context, all, out);
+    impl_->world.rayTest(ToBt(from), ToBt(to), collector);
+    collector.Finish();
+}
+
+void Simulation::SweepForTriggers(const SimObject* moving, int child, Pose from, Pose to,
+                                  std::vector<ShapeRef>& out) const {
+    if (child < 0 || child >= static_cast<int>(moving->children.size())) return;
+    if (glm::length(to.position - from.position) < kMinSize) return;
+    btTransform local = ToBt(Pose{moving->descs[child].position, moving->descs[child].rotation});
+    Impl::TriggerSweep sweep(*impl_, *moving, out);
+    impl_->world.convexSweepTest(moving->children[child].get(), ToBt(from) * local,
+                                 ToBt(to) * local, sweep, 0.0f);
+}
+
+SimJoint* Simulation::CreateConeTwist(SimObject* a, SimObject* b, Pose frame_a, Pose frame_b,
+                                      float swing_span_1, float swing_span_2, float twist_span,
+                                      float break_impulse, bool collide) {
+    auto constraint = std::make_unique<btConeTwistConstraint>(
+        *a->body, impl_->BodyOrAnchor(b), ToBt(frame_a), ToBt(frame_b));
+    constraint->setLimit(swing_span_1, swing_span_2, twist_span, kLimitSoftness, kLimitBias,
+                         kLimitRelaxation);
+    return impl_->AddJoint(std::move(constraint), a, b, break_impulse, collide);
+}
+
+SimJoint* Simulation::CreateFixed(SimObject* a, SimObject* b, Pose frame_a, Pose frame_b,
+                                  float break_impulse, bool collide) {
+    auto constraint = std::make_unique<btFixedConstraint>(*a->body, impl_->BodyOrAnchor(b),
+                                                          ToBt(frame_a), ToBt(frame_b));
+    return impl_->AddJoint(std::move(constraint), a, b, break_impulse, collide);
+}
+
+void Simulation::DestroyJoint(SimJoint* joint) {
+    impl_->RemoveJoint(joint);
+}
+
+bool Simulation::IsBroken(const SimJoint* joint) const {
+    return !joint->constraint->isEnabled();
+}
+
+std::size_t Simulation::ObjectCount() const {
+    return impl_->objects.size();
+}
+
+}  // namespace engine::detail

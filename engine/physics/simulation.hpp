@@ -1,0 +1,160 @@
+#pragma once
+// The simulation backend: the one place that talks to the physics library
+// (bullet_simulation.cpp). Everything crossing this boundary is in engine types
+// and units: metres, seconds, kilograms, radians, world space unless named.
+//
+// A simulated object is one collision object of the library: a rigid body with
+// its shapes, a static collider or a trigger volume. Each carries a `SimUser`
+// (which record of the physics world it belongs to) so that contacts, ray hits
+// and sweeps can be traced back to components.
+//
+// Not thread-safe; one Simulation per physics world.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/physics/shape.hpp"
+
+namespace engine::detail {
+
+// Broadphase roles. Which roles pair is fixed (see PairableGroups in the .cpp):
+// kinematic and static objects never pair with each other, triggers pair with
+// anything that has a body.
+enum class SimGroup : uint8_t { Dynamic, Kinematic, Static, StaticTrigger, BodyTrigger };
+
+struct BodyParams {
+    float mass = 1.0f;  // ignored for kinematic bodies
+    float linear_damping = 0.0f;  // the library's factor in [0, 1]: v *= (1 - d)^seconds
+    float angular_damping = 0.0f;
+    bool use_gravity = true;
+    Vec3 linear_factor{1.0f};  // 0 freezes a world axis
+    Vec3 angular_factor{1.0f};
+    float ccd_swept_radius = 0.0f;  // 0: discrete collision detection
+    float ccd_motion_threshold = 0.0f;
+    friend bool operator==(const BodyParams&, const BodyParams&) = default;
+};
+
+struct SimUser {
+    uint32_t slot = 0;
+    bool is_body = false;  // slot of a body record, else of a collider record
+};
+
+struct SimObject;
+struct SimJoint;
+
+// A pair of shapes with contact points after a step.
+struct Touch {
+    SimUser a;
+    SimUser b;
+    int child_a = 0;  // shape index within each object
+    int child_b = 0;
+    int manifold = 0;  // for ReadPoints, valid until the next structural change
+    bool deep = false;  // a point at zero distance or below, or one the solver pushed
+};
+
+struct TouchPoint {
+    Vec3 point{0.0f};
+    Vec3 normal_on_b{0.0f};  // unit, from b towards a
+    float distance = 0.0f;  // negative when penetrating
+    float impulse = 0.0f;  // newton-seconds applied along the normal in the last step
+};
+
+struct ShapeRef {
+    SimUser user;
+    int child = 0;
+};
+
+struct RayHitRaw {
+    ShapeRef shape;
+    float fraction = 0.0f;  // along the ray segment
+    Vec3 normal{0.0f};
+};
+
+// Ray filter: called for each candidate shape; false skips it.
+using ShapeFilter = bool (*)(const void* context, ShapeRef shape);
+
+class Simulation {
+  public:
+    Simulation();
+    ~Simulation();
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    void SetGravity(Vec3 gravity);
+    // Bit j of masks[i]: layers i and j collide. Existing pairs are re-filtered.
+    void SetLayerMasks(const std::array<uint32_t, 32>& masks);
+
+    // Objects ----------------------------------------------------------------
+    // `owner` (0: none) names the body a shape belongs to; objects with the same
+    // owner never pair. `body` is required for the Dynamic and Kinematic groups.
+    SimObject* Create(SimUser user, SimGroup group, int layer, uint32_t owner, Pose pose,
+                      std::span<const ShapeDesc> shapes, const BodyParams* body = nullptr);
+    // Joints attached to the object must have been destroyed first.
+    void Destroy(SimObject* object);
+    void SetShapes(SimObject* object, std::span<const ShapeDesc> shapes);
+    void SetGroup(SimObject* object, SimGroup group, int layer);
+    void SetBodyParams(SimObject* object, const BodyParams& params);
+    int ShapeCount(const SimObject* object) const;
+
+    // Moves a static, trigger or kinematic object (a kinematic body gets the
+    // velocity of the move at the next step).
+    void MoveTo(SimObject* object, Pose pose);
+    // Puts a dynamic body somewhere else, keeping its velocity.
+    void Teleport(SimObject* object, Pose pose);
+    Pose GetPose(const SimObject* object) const;
+    bool IsAwake(const SimObject* object) const;
+    void WakeUp(SimObject* object);
+    void Sleep(SimObject* object);
+
+    Vec3 LinearVelocity(const SimObject* object) const;
+    Vec3 AngularVelocity(const SimObject* object) const;
+    void SetLinearVelocity(SimObject* object, Vec3 velocity);
+    void SetAngularVelocity(SimObject* object, Vec3 velocity);
+    // Forces act over the next step; impulses change the velocity now. Both honour
+    // frozen axes and wake the body.
+    void AddForce(SimObject* object, Vec3 force);
+    void AddImpulse(SimObject* object, Vec3 impulse);
+    void AddTorque(SimObject* object, Vec3 torque);
+    void AddTorqueImpulse(SimObject* object, Vec3 impulse);
+    // The world inertia tensor times `v` (kg m^2 times v); zero for kinematic bodies.
+    Vec3 InertiaTimes(const SimObject* object, Vec3 v) const;
+
+    // Stepping and contacts -----------------------------------------------------
+    void Step(float seconds);
+    void CollectTouches(std::vector<Touch>& out) const;
+    // Up to `out.size()` points of `touch`, with a and b as in the touch.
+    int ReadPoints(const Touch& touch, std::span<TouchPoint> out) const;
+
+    // Queries --------------------------------------------------------------------
+    // Hits along from -> to that pass `filter`; only the closest unless `all`.
+    void RayCast(Vec3 from, Vec3 to, ShapeFilter filter, const void* context, bool all,
+                 std::vector<RayHitRaw>& out) const;
+    // Shapes that shape `child` of `moving` would touch when swept from -> to, among
+    // those it forms a trigger pair with (one of the two is a trigger).
+    void SweepForTriggers(const SimObject* moving, int child, Pose from, Pose to,
+                          std::vector<ShapeRef>& out) const;
+
+    // Joints ----------------------------------------------------------------------
+    // Frames are in each body's frame; with no `b` the second frame is in world
+    // space and the joint holds `a` to the world. Limits in radians; `twist_span`
+    // either way around the frame's x axis, swings about its z (1) and y (2) axes.
+    SimJoint* CreateConeTwist(SimObject* a, SimObject* b, Pose frame_a, Pose frame_b,
+                              float swing_span_1, float swing_span_2, float twist_span,
+                              float break_impulse, bool collide);
+    SimJoint* CreateFixed(SimObject* a, SimObject* b, Pose frame_a, Pose frame_b,
+                          float break_impulse, bool collide);
+    void DestroyJoint(SimJoint* joint);
+    bool IsBroken(const SimJoint* joint) const;
+
+    std::size_t ObjectCount() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::detail
