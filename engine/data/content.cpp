@@ -207,6 +207,41 @@ TemplateRef ContentLibrary::LoadTemplate(const std::string& relative, Problems& 
     return result;
 }
 
+namespace {
+
+// Reads a JSON asset record: "format" and "type" checked, then either the type's
+// own reader or field by field.
+std::shared_ptr<void> ReadJsonAsset(const TypeInfo& info, const JsonDocument& document,
+                                    ReadContext context, Problems& found) {
+    const Json& root = document.Root();
+    const std::string& file = document.File();
+    if (!root.contains("type") || root["type"] != info.name) {
+        found.Error(file, root.contains("type") ? "/type" : "",
+                    "expected an asset of type \"" + info.name + "\", found " +
+                        (root.contains("type") ? Describe(root["type"]) : "no \"type\""));
+        return nullptr;
+    }
+    std::shared_ptr<void> made = info.make();
+    if (info.read_json) {
+        info.read_json(made.get(), root, context);
+        return made;
+    }
+    for (const auto& [key, value] : root.items()) {
+        if (key == "format" || key == "type") continue;
+        const FieldInfo* field = info.FindField(key);
+        if (!field) {
+            found.Error(
+                file, PointerAppend("", key),
+                info.name + " has no field \"" + key + "\"" + DidYouMean(key, info.FieldNames()));
+            continue;
+        }
+        field->read(made.get(), value, context.At(key));
+    }
+    return made;
+}
+
+}  // namespace
+
 std::shared_ptr<const void> ContentLibrary::LoadAsset(std::type_index type,
                                                       const std::string& relative,
                                                       Problems& problems) {
@@ -218,37 +253,25 @@ std::shared_ptr<const void> ContentLibrary::LoadAsset(std::type_index type,
     }
     if (auto cached = assets_.find(*path); cached != assets_.end()) return cached->second;
     std::string file = DisplayName(*path);
+    std::string extension = std::filesystem::path(*path).extension().string();
     Problems found;
     std::shared_ptr<void> made;
-    auto document = JsonDocument::Load(PathOf(*path), file, found, limits_.json);
     if (!info || info->kind != TypeKind::Asset) {
         found.Error(file, "", "no asset type is registered for this reference");
-    } else if (document && !CheckFormat(*document, found)) {
-        document->LocateProblems(found);
-    } else if (document) {
-        const Json& root = document->Root();
-        if (!root.contains("type") || root["type"] != info->name) {
-            found.Error(file, root.contains("type") ? "/type" : "",
-                        "expected an asset of type \"" + info->name + "\", found " +
-                            (root.contains("type") ? Describe(root["type"]) : "no \"type\""));
-        } else {
-            made = info->make();
+    } else if (auto loader = info->load_file.find(extension); loader != info->load_file.end()) {
+        made = loader->second(PathOf(*path), file, found);
+    } else if (extension != ".json") {
+        found.Error(file, "",
+                    info->name + " files are .json" +
+                        std::string(info->load_file.empty() ? "" : " or another known kind"));
+    } else if (auto document = JsonDocument::Load(PathOf(*path), file, found, limits_.json)) {
+        if (CheckFormat(*document, found)) {
             ReadContext context;
             context.problems = &found;
             context.registry = &registry_;
             context.content = this;
             context.file = file;
-            for (const auto& [key, value] : root.items()) {
-                if (key == "format" || key == "type") continue;
-                const FieldInfo* field = info->FindField(key);
-                if (!field) {
-                    found.Error(file, PointerAppend("", key),
-                                info->name + " has no field \"" + key + "\"" +
-                                    DidYouMean(key, info->FieldNames()));
-                    continue;
-                }
-                field->read(made.get(), value, context.At(key));
-            }
+            made = ReadJsonAsset(*info, *document, context, found);
         }
         document->LocateProblems(found);
     }
@@ -276,7 +299,8 @@ bool ContentLibrary::BuildScene(Scene& scene, const std::string& relative, Probl
 
 bool ContentLibrary::BuildSceneFromText(Scene& scene, const std::string& file, std::string text,
                                         Problems& problems, bool run_checks) {
-    return BuildSceneDocument(scene, JsonDocument::Parse(file, std::move(text), problems, limits_.json),
+    return BuildSceneDocument(scene,
+                              JsonDocument::Parse(file, std::move(text), problems, limits_.json),
                               problems, run_checks);
 }
 

@@ -127,6 +127,28 @@ class TypeBuilder {
         return *this;
     }
 
+    // Assets only: how a file's JSON object becomes one instance, for records with
+    // structure of their own. `read(T&, const Json& root, const ReadContext&)`.
+    template <class F>
+    TypeBuilder& ReadJson(F read) {
+        info_.read_json = [read](void* instance, const Json& root, const ReadContext& context) {
+            return read(*static_cast<T*>(instance), root, context);
+        };
+        return *this;
+    }
+
+    // Assets only: files with `extension` (".wav") are loaded by
+    // `load(path, file, problems) -> std::shared_ptr<T>` (nullptr on failure).
+    template <class F>
+    TypeBuilder& LoadFile(std::string extension, F load) {
+        info_.load_file[std::move(extension)] =
+            [load](const std::filesystem::path& path, const std::string& file,
+                   Problems& problems) -> std::shared_ptr<void> {
+            return std::static_pointer_cast<void>(load(path, file, problems));
+        };
+        return *this;
+    }
+
     // Lower runs earlier (created, scene start, every frame, after frame).
     TypeBuilder& ExecutionOrder(int order) {
         if (info_.component) info_.component->execution_order = order;

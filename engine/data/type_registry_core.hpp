@@ -3,11 +3,13 @@
 // the types themselves. Kept apart from the registry so the field codecs can use them.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,17 @@ struct TypeInfo {
     std::function<void*(Component&)> instance;    // components: the registered type inside
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    // Assets whose files are not flat field records (animation clips with key
+    // frames, sound recipes): reads the whole JSON object into `instance` instead
+    // of field by field ("format" and "type" are checked before). Reports its own
+    // problems; false on failure.
+    std::function<bool(void* instance, const Json& root, const ReadContext& context)> read_json;
+    // Assets stored in other formats (WAV, PNG), by file extension with its dot
+    // (".wav"). Returns nullptr after reporting problems against `file`.
+    std::unordered_map<std::string, std::function<std::shared_ptr<void>(
+                                        const std::filesystem::path& path, const std::string& file,
+                                        Problems& problems)>>
+        load_file;
 
     const FieldInfo* FindField(std::string_view field) const;
     const OperationInfo* FindOperation(std::string_view operation) const;

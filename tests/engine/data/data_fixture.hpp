@@ -24,6 +24,12 @@ struct Gun {
     engine::TemplateRef Projectile;
 };
 
+// An asset with structure of its own, and a second file format.
+struct Tune {
+    std::vector<int> notes;
+    std::string text;
+};
+
 class Marker : public engine::Component {};
 
 class Mover : public engine::Component {
@@ -70,6 +76,27 @@ inline void RegisterTestTypes(engine::TypeRegistry& registry) {
         .Field("Rounds", &Gun::Rounds)
         .Field("Spread", &Gun::Spread)
         .Field("Projectile", &Gun::Projectile);
+    registry.Asset<Tune>("Tune", "tunes")
+        .ReadJson([](Tune& tune, const engine::Json& root, const engine::ReadContext& context) {
+            if (!root.contains("notes") || !root["notes"].is_array()) {
+                context.At("notes").Error("a tune needs a list of notes");
+                return false;
+            }
+            for (const auto& note : root["notes"])
+                tune.notes.push_back(note.get<int>());
+            return true;
+        })
+        .LoadFile(".txt",
+                  [](const std::filesystem::path& path, const std::string& file,
+                     engine::Problems& problems) -> std::shared_ptr<Tune> {
+                      std::ifstream in(path);
+                      auto tune = std::make_shared<Tune>();
+                      if (!std::getline(in, tune->text)) {
+                          problems.Error(file, "", "an empty tune");
+                          return nullptr;
+                      }
+                      return tune;
+                  });
     registry.Component<Marker>();
     registry.Component<Mover>()
         .Field("Active", &Mover::Active)
@@ -96,6 +123,7 @@ inline void RegisterTestTypes(engine::TypeRegistry& registry) {
 
 inline void RemoveTestTypes(engine::TypeRegistry& registry) {
     registry.Remove<Gun>();
+    registry.Remove<Tune>();
     registry.Remove<Marker>();
     registry.Remove<Mover>();
     registry.Remove<Other>();

@@ -162,6 +162,30 @@ TEST_F(Loader, AssetsAreLoadedOnceAndShared) {
                                                "found \"Mover\""));
 }
 
+TEST_F(Loader, AssetTypesMayReadTheirOwnJsonAndOtherFileFormats) {
+    Write("tunes/a.json", R"({"format": 1, "type": "Tune", "notes": [3, 1, 4]})");
+    Write("tunes/b.txt", "la la la\n");
+    Write("tunes/c.txt", "");
+    Write("tunes/d.json", R"({"format": 1, "type": "Tune"})");
+    Write("tunes/e.wav", "RIFF");
+    engine::Problems problems;
+    auto a = content_->LoadAsset<Tune>("tunes/a.json", problems);
+    auto b = content_->LoadAsset<Tune>("tunes/b.txt", problems);
+    ASSERT_TRUE(a && b) << testing::PrintToString(problems.Formatted());
+    EXPECT_THAT(a->notes, ElementsAre(3, 1, 4));
+    EXPECT_EQ(b->text, "la la la");
+    const std::pair<const char*, std::string> failures[] = {
+        {"tunes/c.txt", Shown("tunes/c.txt") + ": an empty tune"},
+        {"tunes/d.json", Shown("tunes/d.json") + ":1:1: /notes: a tune needs a list of notes"},
+        {"tunes/e.wav", Shown("tunes/e.wav") + ": Tune files are .json or another known kind"},
+    };
+    for (const auto& [file, message] : failures) {
+        engine::Problems failed;
+        EXPECT_EQ(content_->LoadAsset<Tune>(file, failed), nullptr);
+        EXPECT_THAT(failed.Formatted(), ElementsAre(message));
+    }
+}
+
 TEST_F(Loader, ALoadedSceneRunsItsHooksInExecutionOrder) {
     Write(
         "scenes/s.json",
