@@ -31,8 +31,9 @@ TimeState::TimeState(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {}
 void TimeState::BeginFrame() {
     clock_->BeginFrame();
     double real_now = clock_->Seconds();
-    // The first frame has no predecessor: it counts as one nominal 60 Hz frame.
-    double real_delta = frame_count_ == 0 ? 1.0 / 60.0 : real_now - real_frame_start_;
+    // The first frame has no predecessor: it counts as one nominal frame.
+    double real_delta =
+        frame_count_ == 0 ? clock_->NominalFrameSeconds() : real_now - real_frame_start_;
     real_delta = std::max(real_delta, 0.0);
     real_frame_start_ = real_now;
     real_delta_ = static_cast<float>(real_delta);

@@ -17,6 +17,8 @@ class Clock {
     virtual double Seconds() const = 0;
     // Called at the start of each frame; a deterministic clock advances here.
     virtual void BeginFrame() {}
+    // What the first frame, which has no predecessor, counts as having lasted.
+    virtual double NominalFrameSeconds() const { return 1.0 / 60.0; }
 };
 
 // Every frame lasts exactly `frame_seconds` of real time. Headless runs and tests.
@@ -30,6 +32,7 @@ class FixedStepClock final : public Clock {
         started_ = true;
     }
     double FrameSeconds() const { return frame_seconds_; }
+    double NominalFrameSeconds() const override { return frame_seconds_; }
 
   private:
     double frame_seconds_;

@@ -480,7 +480,8 @@ void World::Frame() {
         if (!BuildAndSwap(source, index)) {
             // Whoever listens for failures reports them; otherwise the log does.
             if (scene_load_failed_.HandlerCount() == 0)
-                for (const std::string& error : last_load_errors_) Log::Error(error);
+                for (const std::string& error : last_load_errors_)
+                    Log::Error(error);
             scene_load_failed_.Raise(last_load_errors_);
         }
     }

@@ -62,12 +62,12 @@ TEST_F(FrameTest, OneFrameRunsItsPhasesInOrder) {
     World().MainThread().Post([] { Note("queued"); });
     World().LoadScene(1);
     Step();
-    // Two fixed steps: the first frame counted as a nominal 1/60 s, this one 1/40 s.
+    // 1/40 s frames carry 0.025 s of scaled time: one fixed step of 0.02 s in this one.
     // The next scene is built before the old one goes, so a broken one never replaces it;
     // no hook of the new scene runs before the old scene's are done.
-    EXPECT_THAT(Journal(), ElementsAre("system:input", "queued", "fixed", "system:physics", "fixed",
-                                       "system:physics", "frame", "routine", "system:animation",
-                                       "after", "system:render", "load b", "destroyed"));
+    EXPECT_THAT(Journal(),
+                ElementsAre("system:input", "queued", "fixed", "system:physics", "frame", "routine",
+                            "system:animation", "after", "system:render", "load b", "destroyed"));
     World().RemoveSystem(&recorder);
 }
 
