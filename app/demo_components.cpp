@@ -11,8 +11,7 @@ using engine::Time;
 using engine::Vec3;
 
 void Spinner::OnFrame() {
-    GetTransform().Rotate(engine::kUp, DegreesPerSecond * Time::DeltaTime(),
-                          engine::Space::World);
+    GetTransform().Rotate(engine::kUp, DegreesPerSecond * Time::DeltaTime(), engine::Space::World);
 }
 
 void Bobber::OnStart() {

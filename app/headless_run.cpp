@@ -8,12 +8,14 @@
 #include "app/demo_scene.hpp"
 #include "app/exit_codes.hpp"
 #include "app/register_types.hpp"
-#include "engine/data/content.hpp"
-#include "engine/data/validate.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/world.hpp"
+#include "engine/data/content.hpp"
+#include "engine/data/validate.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/flow/level_manager.hpp"
 
 namespace railstrike {
 namespace {
@@ -36,11 +38,13 @@ std::filesystem::path StoreFile(const Options& options) {
 }
 
 void PrintProblems(const engine::Problems& problems, std::ostream& err) {
-    for (const std::string& line : problems.Formatted()) err << line << '\n';
+    for (const std::string& line : problems.Formatted())
+        err << line << '\n';
 }
 
 void PrintErrors(const std::vector<std::string>& errors, std::ostream& err) {
-    for (const std::string& line : errors) err << line << '\n';
+    for (const std::string& line : errors)
+        err << line << '\n';
 }
 
 // The scene file named on the command line, relative to the content folder, or
@@ -98,6 +102,8 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
 
 RunSummary Summarise(engine::World& world) {
     RunSummary summary;
+    // Without a game manager the scene has no game status to speak of.
+    if (GameManager::Instance) summary.status = GameStatusName(GameManager::Status);
     summary.frames = world.GetTime().FrameCount();
     summary.objects = world.ActiveScene().ObjectCount();
     summary.routines = world.Routines().Count();
@@ -130,6 +136,7 @@ nlohmann::json ReportJson(const RunSummary& summary) {
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     RegisterAllTypes();
+    GameManager::ResetStatics();  // a run starts as the program does
     std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::Open(StoreFile(options));
     StoreInUse store_in_use(*store);
     engine::Random::Seed(options.seed);
@@ -139,6 +146,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         // Gone before the store, so that components may still write to it when destroyed.
         engine::World world(std::make_unique<engine::FixedStepClock>(kFrameSeconds));
         engine::ContentLibrary content(world, options.content);
+        GameSettings::OnStartup();
         if (!LoadFirstScene(options, world, content, err)) return kExitSceneLoad;
         // A scene asked for during the run that fails to load ends a headless run:
         // nobody is there to notice that the old scene stayed.
@@ -147,7 +155,11 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
             PrintErrors(errors, err);
             load_failed = true;
         });
-        for (int frame = 0; frame < options.frames && !load_failed; ++frame) world.Frame();
+        for (int frame = 0; frame < options.frames && !load_failed; ++frame) {
+            world.Frame();
+            // The scene has started (and its game manager paused it): press play.
+            if (frame == 0 && options.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
+        }
         if (load_failed) return kExitSceneLoad;
         summary = Summarise(world);
     }

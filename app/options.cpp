@@ -49,6 +49,7 @@ struct RawOptions {
     std::string level;
     std::string report;
     bool demo = false;
+    bool autostart = false;
     std::string validate_folder = "content";
 };
 
@@ -77,6 +78,8 @@ void Describe(CLI::App& app, RawOptions& raw) {
             ->type_name("K")
             ->check(WholeNumber<int>(0));
     CLI::Option* demo = app.add_flag("--demo", raw.demo, "Run the demo scene built in code");
+    app.add_flag("--autostart", raw.autostart,
+                 "Development: start playing once the scene has started (no play button)");
     scene->excludes(level);
     demo->excludes(scene)->excludes(level);
     app.add_option("--report", raw.report, "Write the run's summary to FILE as JSON")
@@ -100,6 +103,7 @@ Options Convert(const CLI::App& app, const RawOptions& raw) {
         return options;
     }
     options.demo = raw.demo;
+    options.autostart = raw.autostart;
     options.headless = raw.headless;
     options.frames = *ParseDecimal<int>(raw.frames);
     options.seed = *ParseDecimal<uint64_t>(raw.seed);

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of the railstrike executable:
 //   railstrike --headless [--frames N] [--seed S] [--data-dir D] [--content DIR]
-//              [--scene FILE | --level K | --demo] [--report FILE]
+//              [--scene FILE | --level K | --demo] [--autostart] [--report FILE]
 //   railstrike validate [CONTENT_DIR]
 
 #include <cstdint>
@@ -26,6 +26,9 @@ struct Options {
     std::optional<std::filesystem::path> scene_file;
     std::optional<int> level;  // index into the build list, >= 0
     bool demo = false;         // the scene built in code instead of a content scene
+    // Development: set the status to `playing` once the scene has started, as the
+    // start screen's play button would.
+    bool autostart = false;
     // `validate`: the content folder to check.
     std::filesystem::path validate_folder = "content";
     // Where to write the run's summary as JSON, if anywhere.
