@@ -4,7 +4,7 @@ RELEASE := build/release
 ASAN := build/asan
 GAME := $(RELEASE)/app/railstrike
 
-.PHONY: all deps build play test bench asan format clean
+.PHONY: all deps build play test bench asan fuzz format clean
 
 all: build
 
@@ -25,7 +25,7 @@ play: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && $(GAME) --help | grep -q -- '--window'; then \
 		$(GAME) --window $(ARGS); \
 	else \
-		$(GAME) --headless --frames 600 $(ARGS); \
+		$(GAME) --headless --autostart --frames 1200 $(ARGS); \
 	fi
 
 test: build
@@ -38,6 +38,28 @@ asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure --no-tests=error
+
+# libFuzzer run of the scene loader (clang, ASan + UBSan). New inputs go to a copy
+# of the seed corpus; crash, leak and timeout inputs to build/fuzz/artifacts.
+# FUZZ_ARGS adds libFuzzer flags, e.g. FUZZ_ARGS='-fork=1 -ignore_crashes=1'.
+FUZZ := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_ARGS ?=
+
+$(FUZZ)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DRAILSTRIKE_FUZZ=ON -DRAILSTRIKE_TESTS=OFF \
+		-DRAILSTRIKE_BENCH=OFF >/dev/null
+
+fuzz: deps $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS) --target scene_loader_fuzz
+	mkdir -p $(FUZZ)/corpus $(FUZZ)/artifacts
+	cp fuzz/corpus/scene_loader/* $(FUZZ)/corpus/
+	RAILSTRIKE_FUZZ_CONTENT=$(CURDIR)/fuzz/content \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		$(FUZZ)/fuzz/scene_loader_fuzz $(FUZZ)/corpus -dict=fuzz/scene_loader.dict \
+		-max_total_time=$(FUZZ_SECONDS) -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+		-artifact_prefix=$(FUZZ)/artifacts/ -print_final_stats=1 $(FUZZ_ARGS)
 
 format:
 	@git ls-files '*.hpp' '*.cpp' | xargs clang-format -i

@@ -21,27 +21,14 @@
 #include "engine/core/handle.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
+#include "bench_timing.hpp"
 
 namespace engine {
 namespace {
 
-template <class F>
-double SecondsOf(F&& run) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-double Minimum(const std::vector<double>& values) {
-    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-}
+using bench::Median;
+using bench::SecondsOf;
+using bench::Minimum;
 
 std::unique_ptr<World> QuietWorld() {
     Log::SetMinimumLevel(LogLevel::Warning);

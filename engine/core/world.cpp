@@ -454,25 +454,31 @@ void World::RemoveSystem(EngineSystem* system) {
     std::erase(systems_, system);
 }
 
+// By index: a system made during a phase (World::System from inside a hook)
+// grows the list; it joins the phases still to come in this frame.
+template <class F>
+void World::ForEachSystem(F&& call) {
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        call(*systems_[i]);
+}
+
 void World::Frame() {
-    for (EngineSystem* system : systems_)
-        system->BeforeFrame();
+    ForEachSystem([](EngineSystem& system) { system.BeforeFrame(); });
     time_.BeginFrame();
     main_thread_.Drain();
     RunStarts();
     int steps = time_.TakeFixedSteps();
     for (int i = 0; i < steps; ++i) {
         fixed_hooks_.Walk([](Component& c) { ComponentHooks::FixedStep(c); });
-        for (EngineSystem* system : systems_)
-            system->FixedStep(static_cast<float>(TimeState::kFixedStepSeconds));
+        ForEachSystem([](EngineSystem& system) {
+            system.FixedStep(static_cast<float>(TimeState::kFixedStepSeconds));
+        });
     }
     frame_hooks_.Walk([](Component& c) { ComponentHooks::Frame(c); });
     routines_.ResumeReady();
-    for (EngineSystem* system : systems_)
-        system->AfterRoutines();
+    ForEachSystem([](EngineSystem& system) { system.AfterRoutines(); });
     after_frame_hooks_.Walk([](Component& c) { ComponentHooks::AfterFrame(c); });
-    for (EngineSystem* system : systems_)
-        system->Render();
+    ForEachSystem([](EngineSystem& system) { system.Render(); });
     ProcessDestroyQueue();
     if (pending_load_) {
         auto [source, index] = std::move(*pending_load_);

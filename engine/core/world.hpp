@@ -136,6 +136,8 @@ class World {
     friend class Object;
     friend class Component;
 
+    template <class F>
+    void ForEachSystem(F&& call);
     void Attached(Component& component);
     void ActiveChanged(Object& object, bool was_active);
     void Wake(const std::vector<Component*>& scene_order);

@@ -223,8 +223,17 @@ std::shared_ptr<void> ReadJsonAsset(const TypeInfo& info, const JsonDocument& do
     }
     std::shared_ptr<void> made = info.make();
     if (info.read_json) {
-        info.read_json(made.get(), root, context);
-        return made;
+        std::size_t before = found.ErrorCount();
+        bool read = false;
+        try {
+            read = info.read_json(made.get(), root, context);
+        } catch (const std::exception& error) {
+            // A reader that trips over a value it did not expect must not take the game down.
+            found.Error(file, "", info.name + " could not be read: " + error.what());
+        }
+        if (!read && found.ErrorCount() == before)
+            found.Error(file, "", info.name + " could not be read");
+        return read ? made : nullptr;
     }
     for (const auto& [key, value] : root.items()) {
         if (key == "format" || key == "type") continue;
@@ -253,18 +262,44 @@ std::shared_ptr<const void> ContentLibrary::LoadAsset(std::type_index type,
     }
     if (auto cached = assets_.find(*path); cached != assets_.end()) return cached->second;
     std::string file = DisplayName(*path);
-    std::string extension = std::filesystem::path(*path).extension().string();
+    if (std::find(asset_stack_.begin(), asset_stack_.end(), *path) != asset_stack_.end()) {
+        problems.Error(file, "", "the asset uses itself (through " + asset_stack_.back() + ")");
+        return nullptr;
+    }
+    if (static_cast<int>(asset_stack_.size()) >= limits_.max_template_nesting) {
+        problems.Error(
+            file, "",
+            "assets refer to assets deeper than " + std::to_string(limits_.max_template_nesting));
+        return nullptr;
+    }
+    asset_stack_.push_back(*path);
+    std::shared_ptr<const void> result = ReadAssetFile(info, *path, file, problems);
+    asset_stack_.pop_back();
+    assets_[*path] = result;
+    return result;
+}
+
+std::shared_ptr<const void> ContentLibrary::ReadAssetFile(const TypeInfo* info,
+                                                          const std::string& path,
+                                                          const std::string& file,
+                                                          Problems& problems) {
+    std::string extension = std::filesystem::path(path).extension().string();
     Problems found;
     std::shared_ptr<void> made;
     if (!info || info->kind != TypeKind::Asset) {
         found.Error(file, "", "no asset type is registered for this reference");
     } else if (auto loader = info->load_file.find(extension); loader != info->load_file.end()) {
-        made = loader->second(PathOf(*path), file, found);
+        try {
+            made = loader->second(PathOf(path), file, found);
+        } catch (const std::exception& error) {
+            found.Error(file, "", info->name + " could not be read: " + error.what());
+        }
+        if (!made && !found.HasErrors()) found.Error(file, "", info->name + " could not be read");
     } else if (extension != ".json") {
         found.Error(file, "",
                     info->name + " files are .json" +
                         std::string(info->load_file.empty() ? "" : " or another known kind"));
-    } else if (auto document = JsonDocument::Load(PathOf(*path), file, found, limits_.json)) {
+    } else if (auto document = JsonDocument::Load(PathOf(path), file, found, limits_.json)) {
         if (CheckFormat(*document, found)) {
             ReadContext context;
             context.problems = &found;
@@ -278,10 +313,9 @@ std::shared_ptr<const void> ContentLibrary::LoadAsset(std::type_index type,
     std::shared_ptr<const void> result;
     if (made && !found.HasErrors()) {
         result = made;
-        NoteAssetSource(result.get(), *path);
+        NoteAssetSource(result.get(), path);
     }
     problems.Append(found);
-    assets_[*path] = result;
     return result;
 }
 

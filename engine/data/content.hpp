@@ -126,7 +126,11 @@ class ContentLibrary {
     std::optional<ProjectInfo> project_;
     std::unordered_map<std::string, TemplateRef> templates_;  // nullptr: failed to load
     std::unordered_map<std::string, std::shared_ptr<const void>> assets_;
+    std::shared_ptr<const void> ReadAssetFile(const TypeInfo* info, const std::string& path,
+                                              const std::string& file, Problems& problems);
+
     std::vector<std::string> template_stack_;  // templates being loaded, to catch cycles
+    std::vector<std::string> asset_stack_;     // assets being loaded, likewise
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/data/field_codec.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace engine {
@@ -77,13 +78,16 @@ bool ReadRotation(const Json& value, Quat& out, const ReadContext& context) {
         float q[4];
         if (!ReadNumbers(value["quaternion"], q, 4, context.At("quaternion"), "[x, y, z, w]"))
             return false;
-        Quat rotation{q[3], q[0], q[1], q[2]};
-        float length = glm::length(rotation);
-        if (length < 1e-6f) {
-            context.At("quaternion").Error("a rotation quaternion cannot be all zeros");
+        // In double: components near the float limit would overflow the length.
+        double length = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] +
+                                  double(q[3]) * q[3]);
+        if (!std::isfinite(length) || length < 1e-6) {
+            context.At("quaternion").Error("a rotation quaternion needs a length above 0");
             return false;
         }
-        out = rotation / length;
+        out = glm::normalize(
+            Quat{static_cast<float>(q[3] / length), static_cast<float>(q[0] / length),
+                 static_cast<float>(q[1] / length), static_cast<float>(q[2] / length)});
         return true;
     }
     float euler[3];

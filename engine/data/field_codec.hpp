@@ -47,6 +47,10 @@ inline bool ReadNumbers(const Json& value, float* out, std::size_t count,
             context.At(i).Error("expected a number, found " + Describe(value[i]));
             return false;
         }
+        if (std::fabs(value[i].get<double>()) > std::numeric_limits<float>::max()) {
+            context.At(i).Error("the number " + value[i].dump() + " is too large");
+            return false;
+        }
         out[i] = value[i].get<float>();
     }
     return true;

@@ -1,5 +1,6 @@
 #include "engine/data/json_document.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -7,6 +8,20 @@
 
 namespace engine {
 namespace {
+
+// Where a // comment starting at `at` ends: the parser ends it at a line feed, a
+// carriage return or a NUL byte, so our scanners must too, or they would read
+// the rest of that line (and the nesting and keys in it) differently.
+std::size_t LineCommentEnd(const std::string& text, std::size_t at) {
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r' && text[at] != '\0')
+        ++at;
+    return at;
+}
+
+// The parser skips a UTF-8 byte-order mark at the start.
+std::size_t SkipByteOrderMark(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+}
 
 // Walks text that nlohmann has already accepted, recording where every value
 // starts and finding what the parser lets pass silently: duplicate keys.
@@ -17,6 +32,7 @@ class Locator {
 
     // Returns the byte offset of the first duplicate key, and its pointer, if any.
     std::optional<std::pair<std::size_t, std::string>> Run() {
+        at_ = SkipByteOrderMark(text_);
         SkipSpace();
         Value("");
         return duplicate_;
@@ -94,8 +110,7 @@ class Locator {
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
                 ++at_;
             } else if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '/') {
-                while (at_ < text_.size() && text_[at_] != '\n')
-                    ++at_;
+                at_ = LineCommentEnd(text_, at_);
             } else if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '*') {
                 std::size_t end = text_.find("*/", at_ + 2);
                 at_ = end == std::string::npos ? text_.size() : end + 2;
@@ -125,8 +140,7 @@ std::optional<std::size_t> FindTooDeep(const std::string& text, int limit) {
             for (++i; i < text.size() && text[i] != '"'; ++i)
                 if (text[i] == '\\') ++i;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
+            i = LineCommentEnd(text, i);
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
             std::size_t end = text.find("*/", i + 2);
             i = end == std::string::npos ? text.size() : end + 1;
@@ -137,6 +151,12 @@ std::optional<std::size_t> FindTooDeep(const std::string& text, int limit) {
         }
     }
     return std::nullopt;
+}
+
+// "[json.exception.out_of_range.406] number overflow ..." without the bracket.
+std::string WithoutExceptionName(const std::string& what) {
+    std::size_t bracket = what.find("] ");
+    return bracket == std::string::npos ? what : what.substr(bracket + 2);
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] parse error at
@@ -207,9 +227,17 @@ std::optional<JsonDocument> JsonDocument::Parse(std::string file, std::string te
         auto [line, column] = LineAndColumn(text, at);
         problems.Add({file, "", ParserMessage(error.what()), Severity::Error, line, column});
         return std::nullopt;
+    } catch (const Json::exception& error) {
+        // Not a syntax error but a value the parser cannot hold (a number past
+        // the range of a double); it says which, not where.
+        problems.Error(file, "", "not valid JSON: " + WithoutExceptionName(error.what()));
+        return std::nullopt;
     }
     document.file_ = std::move(file);
     document.text_ = std::move(text);
+    document.line_starts_.push_back(0);
+    for (std::size_t i = 0; i < document.text_.size(); ++i)
+        if (document.text_[i] == '\n') document.line_starts_.push_back(i + 1);
     if (auto duplicate = Locator(document.text_, document.offsets_).Run()) {
         auto [line, column] = LineAndColumn(document.text_, duplicate->first);
         problems.Add({document.file_, duplicate->second,
@@ -250,10 +278,19 @@ std::pair<int, int> JsonDocument::Locate(const std::string& pointer) const {
     std::string probe = pointer;
     while (true) {
         auto found = offsets_.find(probe);
-        if (found != offsets_.end()) return LineAndColumn(text_, found->second);
+        if (found != offsets_.end()) return LineAndColumnOf(found->second);
         if (probe.empty()) return {0, 0};
-        probe = probe.substr(0, probe.rfind('/'));
+        std::size_t slash = probe.rfind('/');
+        probe = slash == std::string::npos ? std::string() : probe.substr(0, slash);
     }
+}
+
+// From the line starts found once at parse: a file with many problems is located
+// in n log n, not n squared.
+std::pair<int, int> JsonDocument::LineAndColumnOf(std::size_t offset) const {
+    auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+    std::size_t line = static_cast<std::size_t>(after - line_starts_.begin());
+    return {static_cast<int>(line), static_cast<int>(offset - line_starts_[line - 1] + 1)};
 }
 
 void JsonDocument::LocateProblems(Problems& problems) const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,8 +39,11 @@ class JsonDocument {
     void LocateProblems(Problems& problems) const;
 
   private:
+    std::pair<int, int> LineAndColumnOf(std::size_t offset) const;
+
     std::string file_;
     std::string text_;
+    std::vector<std::size_t> line_starts_;
     Json root_;
     std::unordered_map<std::string, std::size_t> offsets_;  // pointer -> byte offset
 };

@@ -1,8 +1,33 @@
 #include "engine/data/operations.hpp"
 
+#include <algorithm>
+
 #include "engine/platform/log.hpp"
 
 namespace engine {
+
+namespace {
+
+// Binds the argument now, without a file to resolve paths in: plain values only.
+bool CallOperation(Component& component, const TypeInfo& type, std::string_view name,
+                   const Json* argument) {
+    const OperationInfo* operation = type.FindOperation(name);
+    if (!operation) return false;
+    Problems problems;
+    ReadContext context;
+    context.problems = &problems;
+    context.file = "operation " + std::string(name) + " on " + component.GetObject().Path();
+    auto call = operation->bind(argument, context);
+    if (!call) {
+        for (const std::string& line : problems.Formatted())
+            Log::Error(line);
+        return false;
+    }
+    call(type.instance(component));
+    return true;
+}
+
+}  // namespace
 
 int InvokeOperation(Object& object, std::string_view name, const Json* argument,
                     const TypeRegistry& registry) {
@@ -13,23 +38,8 @@ int InvokeOperation(Object& object, std::string_view name, const Json* argument,
         components.emplace_back(component.get());
     for (const Ref<Component>& ref : components) {
         Component* component = ref.Get();
-        if (!component) continue;
-        const TypeInfo* type = registry.Find(*component);
-        const OperationInfo* operation = type ? type->FindOperation(name) : nullptr;
-        if (!operation) continue;
-        Problems problems;
-        ReadContext context;
-        context.problems = &problems;
-        context.registry = &registry;
-        context.file = "operation " + std::string(name) + " on " + object.Path();
-        auto call = operation->bind(argument, context);
-        if (!call) {
-            for (const std::string& line : problems.Formatted())
-                Log::Error(line);
-            continue;
-        }
-        call(type->instance(*component));
-        ++called;
+        const TypeInfo* type = component ? registry.Find(*component) : nullptr;
+        if (type && CallOperation(*component, *type, name, argument)) ++called;
     }
     return called;
 }
@@ -45,7 +55,22 @@ bool HasOperation(const Object& object, std::string_view name, const TypeRegistr
 bool OperationBinding::Invoke() const {
     Object* object = target.Get();
     if (!object) return false;
-    InvokeOperation(*object, operation, argument.is_null() ? nullptr : &argument);
+    const TypeRegistry& registry = TypeRegistry::Global();
+    std::vector<Ref<Component>> components;
+    for (const auto& component : object->Components())
+        components.emplace_back(component.get());
+    for (const Ref<Component>& ref : components) {
+        Component* component = ref.Get();
+        const TypeInfo* type = component ? registry.Find(*component) : nullptr;
+        if (!type || !type->FindOperation(operation)) continue;
+        auto ready = std::find_if(bound.begin(), bound.end(),
+                                  [&](const auto& entry) { return entry.first == type->type; });
+        if (ready != bound.end()) {
+            ready->second(type->instance(*component));
+        } else {
+            CallOperation(*component, *type, operation, argument.is_null() ? nullptr : &argument);
+        }
+    }
     return true;
 }
 
@@ -72,6 +97,7 @@ bool FieldCodec<OperationBinding>::Read(const Json& value, OperationBinding& out
     std::string name = value["operation"].get<std::string>();
     const TypeRegistry& registry = context.registry ? *context.registry : TypeRegistry::Global();
     const Json* argument = value.contains("argument") ? &value["argument"] : nullptr;
+    std::vector<std::pair<std::type_index, std::function<void(void*)>>> bound;
     bool found = false;
     std::vector<std::string> known;
     for (const auto& component : target->Components()) {
@@ -82,9 +108,11 @@ bool FieldCodec<OperationBinding>::Read(const Json& value, OperationBinding& out
         const OperationInfo* operation = type->FindOperation(name);
         if (!operation) continue;
         found = true;
-        // Bind once now so a wrong argument is reported with the file.
-        if (!operation->bind(argument, context.At(argument ? "argument" : "operation")))
-            return false;
+        // Bound now: a wrong argument is reported with the file, and a path in it
+        // means what it means in this file.
+        auto call = operation->bind(argument, context.At(argument ? "argument" : "operation"));
+        if (!call) return false;
+        bound.emplace_back(type->type, std::move(call));
     }
     if (!found) {
         context.At("operation")
@@ -92,6 +120,7 @@ bool FieldCodec<OperationBinding>::Read(const Json& value, OperationBinding& out
                    DidYouMean(name, known));
         return false;
     }
+    out.bound = std::move(bound);
     out.target = target;
     out.operation = name;
     out.argument = argument ? *argument : Json();

@@ -5,6 +5,9 @@
 
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 #include "engine/core/handle.hpp"
 #include "engine/data/field_codec.hpp"
@@ -28,6 +31,10 @@ struct OperationBinding {
     Ref<Object> target;
     std::string operation;
     Json argument;  // null when the operation takes none
+    // The calls made ready when the data was read, per component type: an argument
+    // naming an object, a template or an asset is resolved then, where the file's
+    // paths mean something. Components the target gains later are bound at the call.
+    std::vector<std::pair<std::type_index, std::function<void(void*)>>> bound;
 
     // False when the target is gone.
     bool Invoke() const;

@@ -285,7 +285,12 @@ void TreeBuilder::ApplySets(Object& instance, const Json& sets, const std::strin
     const TypeRegistry& registry = content_.Registry();
     for (const auto& [path, changes] : sets.items()) {
         std::string at = PointerAppend(pointer, path);
-        Object* target = path.empty() || path == "." ? &instance : instance.FindChild(path);
+        // Only the copy's own objects: ".." would reach out of the instance.
+        bool climbs =
+            path == ".." || path.starts_with("../") || path.find("/..") != std::string::npos;
+        Object* target = climbs                        ? nullptr
+                         : path.empty() || path == "." ? &instance
+                                                       : instance.FindChild(path);
         if (!target) {
             problems_.Error(document_.File(), at,
                             "the template has no object \"" + path +

@@ -33,7 +33,12 @@ ValidationReport ValidateContent(const std::filesystem::path& content_folder,
     ContentLibrary content(world, content_folder, registry);
     if (!content.LoadProject(report.problems)) return report;
 
-    for (const std::string& scene_file : content.Project()->scenes) {
+    // The build list first, then scene files not (yet) in it: work in progress too.
+    std::vector<std::string> scene_files = content.Project()->scenes;
+    for (const std::string& file : JsonFilesUnder(content_folder, "scenes"))
+        if (std::find(scene_files.begin(), scene_files.end(), file) == scene_files.end())
+            scene_files.push_back(file);
+    for (const std::string& scene_file : scene_files) {
         Scene scene(world, scene_file, scene_file, content.BuildIndexOf(scene_file));
         content.BuildScene(scene, scene_file, report.problems, true);
         ++report.scenes;

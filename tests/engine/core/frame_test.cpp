@@ -71,6 +71,28 @@ TEST_F(FrameTest, OneFrameRunsItsPhasesInOrder) {
     World().RemoveSystem(&recorder);
 }
 
+// Systems made on first use from inside a phase, as a component's hook may do.
+struct Late final : EngineSystem {
+    explicit Late(World&) {}
+    int renders = 0;
+    void Render() override { ++renders; }
+};
+struct Maker final : EngineSystem {
+    explicit Maker(World& world) : world(world) {}
+    World& world;
+    void AfterRoutines() override {
+        for (int i = 0; i < 64; ++i)
+            world.System<Late>();  // would reallocate the list
+    }
+};
+
+TEST_F(FrameTest, ASystemMadeDuringAPhaseJoinsTheRestOfTheFrame) {
+    World().System<Maker>();
+    Step();
+    ASSERT_NE(World().FindSystem<Late>(), nullptr);
+    EXPECT_EQ(World().FindSystem<Late>()->renders, 1);
+}
+
 TEST_F(FrameTest, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
     std::thread worker([this] { World().MainThread().Post([] { Note("from worker"); }); });
     worker.join();

@@ -22,6 +22,7 @@ struct Gun {
     int32_t Rounds = 6;
     float Spread = 0.5f;
     engine::TemplateRef Projectile;
+    std::shared_ptr<const Gun> Backup;
 };
 
 // An asset with structure of its own, and a second file format.
@@ -55,6 +56,8 @@ class Mover : public engine::Component {
     float last_amount = 0;
     void Poke() { ++pokes; }
     void PokeBy(float amount) { last_amount = amount; }
+    engine::Ref<engine::Object> aimed;
+    void Aim(engine::Ref<engine::Object> at) { aimed = at; }
 };
 
 class Other : public engine::Component {
@@ -75,7 +78,8 @@ inline void RegisterTestTypes(engine::TypeRegistry& registry) {
         .Field("Id", &Gun::Id)
         .Field("Rounds", &Gun::Rounds)
         .Field("Spread", &Gun::Spread)
-        .Field("Projectile", &Gun::Projectile);
+        .Field("Projectile", &Gun::Projectile)
+        .Field("Backup", &Gun::Backup);
     registry.Asset<Tune>("Tune", "tunes")
         .ReadJson([](Tune& tune, const engine::Json& root, const engine::ReadContext& context) {
             if (!root.contains("notes") || !root["notes"].is_array()) {
@@ -116,7 +120,8 @@ inline void RegisterTestTypes(engine::TypeRegistry& registry) {
         .Field("Spawn", &Mover::Spawn)
         .Field("Weapon", &Mover::Weapon)
         .Operation("Poke", &Mover::Poke)
-        .Operation("PokeBy", &Mover::PokeBy);
+        .Operation("PokeBy", &Mover::PokeBy)
+        .Operation("Aim", &Mover::Aim);
     registry.Component<Other>().Operation("Poke", &Other::Poke);
     registry.Component<Button>().Field("OnClick", &Button::OnClick);
 }

@@ -88,6 +88,21 @@ TEST_F(LoaderErrors, EachMalformedSceneGivesItsExactProblem) {
         {"layer number out of range", R"({"format": 1, "objects": [{"name": "A", "layer": 32}]})",
          ":1:50: /objects/0/layer: expected a layer name of the project or a number 0..31, "
          "found 32"},
+        {"a number past the range of a double",
+         R"({"format": 1, "objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+         ": not valid JSON: number overflow parsing '1e400'"},
+        {"a number past the range of a float",
+         R"({"format": 1, "objects": [{"name": "A", "position": [1e39, 0, 0]}]})",
+         ":1:54: /objects/0/position/0: the number 1e+39 is too large"},
+        {"a line comment ended by a carriage return",
+         "{\"format\": 1, //\r\"objects\": [{\"name\": \"A\"}], \"objects\": []}",
+         ":1:46: /objects: this key appears more than once in its object; keep one"},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"format\": 1, \"format\": 1}",
+         ":1:18: /format: this key appears more than once in its object; keep one"},
+        {"a set reaching out of the instance",
+         R"({"format": 1, "objects": [{"name": "B"}, {"template": "templates/ok.json", "set": {"../B": {"active": false}}}]})",
+         ":1:92: /objects/1/set/..~1B: the template has no object \"../B\" (paths are relative to "
+         "the template's root, e.g. \"Body/Head\")"},
         {"colour channel out of range",
          R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Mover", "Tint": [1, 2, 0]}]}]})",
          ":1:86: /objects/0/components/0/Tint/1: colour channels go from 0 to 1, found 2"},
@@ -103,6 +118,21 @@ TEST_F(LoaderErrors, EachMalformedSceneGivesItsExactProblem) {
         EXPECT_THAT(lines, ElementsAre(Shown("scenes/t.json") + c.expected));
         EXPECT_TRUE(problems.HasErrors());
     }
+}
+
+TEST_F(LoaderErrors, AssetsThatReferToThemselvesAreReportedNotFollowed) {
+    Write("guns/a.json", R"({"format": 1, "type": "Gun", "Backup": "guns/b.json"})");
+    Write("guns/b.json", R"({"format": 1, "type": "Gun", "Backup": "guns/a.json"})");
+    engine::Problems problems;
+    EXPECT_EQ(content_->LoadAsset<Gun>("guns/a.json", problems), nullptr);
+    EXPECT_THAT(problems.Formatted(), testing::Contains(HasSubstr("the asset uses itself")));
+}
+
+TEST_F(LoaderErrors, LocatingAPointerWithoutASlashEnds) {
+    engine::Problems problems;
+    auto document = engine::JsonDocument::Parse("x.json", R"({"a": 1})", problems);
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(document->Locate("a"), std::make_pair(1, 1));
 }
 
 TEST_F(LoaderErrors, AllProblemsOfAFileAreListed) {

@@ -203,7 +203,8 @@ TEST_F(Loader, NamedOperationsReachEveryComponentThatHasThem) {
     Write("scenes/s.json", R"({"format": 1, "objects": [
         {"name": "Target", "components": [{"type": "Mover"}, {"type": "Other"}, {"type": "Marker"}, {"type": "Mover"}]},
         {"name": "Play", "components": [{"type": "Button", "OnClick": {"target": "/Target", "operation": "Poke"}}]},
-        {"name": "Half", "components": [{"type": "Button", "OnClick": {"target": "/Target", "operation": "PokeBy", "argument": 0.5}}]}
+        {"name": "Half", "components": [{"type": "Button", "OnClick": {"target": "/Target", "operation": "PokeBy", "argument": 0.5}}]},
+        {"name": "Aim", "components": [{"type": "Button", "OnClick": {"target": "/Target", "operation": "Aim", "argument": "/Play"}}]}
     ]})");
     World().SetBuildList({content_->Source("scenes/s.json")});
     ASSERT_TRUE(World().LoadSceneNow(0));
@@ -215,6 +216,9 @@ TEST_F(Loader, NamedOperationsReachEveryComponentThatHasThem) {
     EXPECT_EQ(target->GetComponent<Other>()->pokes, 1);
     World().FindObject("Half")->GetComponent<Button>()->OnClick.Invoke();
     EXPECT_FLOAT_EQ(movers[1]->last_amount, 0.5f);
+    // An argument naming an object was resolved when the scene was read.
+    World().FindObject("Aim")->GetComponent<Button>()->OnClick.Invoke();
+    EXPECT_EQ(movers[0]->aimed.Get(), World().FindObject("Play"));
     EXPECT_EQ(engine::InvokeOperation(*target, "Poke"), 3);
     EXPECT_EQ(engine::InvokeOperation(*target, "Nothing"), 0);
 }
