@@ -43,9 +43,13 @@ ValidationReport ValidateContent(const std::filesystem::path& content_folder,
         content.BuildScene(scene, scene_file, report.problems, true);
         ++report.scenes;
     }
-    for (const std::string& file : JsonFilesUnder(content_folder, "templates")) {
-        content.LoadTemplate(file, report.problems);
-        ++report.templates;
+    // Object templates: models, projectiles, enemies, and the particle effects
+    // copied at hits and shots.
+    for (const char* folder : {"templates", "effects"}) {
+        for (const std::string& file : JsonFilesUnder(content_folder, folder)) {
+            content.LoadTemplate(file, report.problems);
+            ++report.templates;
+        }
     }
     for (const TypeInfo* type : registry.AssetTypes()) {
         for (const std::string& file : JsonFilesUnder(content_folder, type->folder)) {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/data/type_registry.hpp"
+
+namespace engine {
+
+// The kit types for content files: the BezierPath asset (content/paths/), its
+// PathSpace enumeration and the PathHolder component.
+void RegisterKitTypes(TypeRegistry& registry);
+
+}  // namespace engine

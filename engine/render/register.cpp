@@ -1,0 +1,66 @@
+#include "engine/render/register.hpp"
+
+#include "engine/render/mesh_file.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_codec.hpp"
+#include "engine/render/particle_effect.hpp"
+
+namespace engine {
+namespace {
+
+void RegisterMeshRenderer(TypeRegistry& registry) {
+    registry.Enum<MeshShape>("MeshShape", {{"Box", MeshShape::Box},
+                                           {"Sphere", MeshShape::Sphere},
+                                           {"Capsule", MeshShape::Capsule},
+                                           {"Cylinder", MeshShape::Cylinder},
+                                           {"Plane", MeshShape::Plane},
+                                           {"Quad", MeshShape::Quad},
+                                           {"Custom", MeshShape::Custom}});
+    registry.Asset<Mesh>("Mesh", "meshes").ReadJson(ReadMesh);
+    registry.Component<MeshRenderer>()
+        .Field("Shape", &MeshRenderer::Shape)
+        .Field("Size", &MeshRenderer::Size)
+        .Field("Radius", &MeshRenderer::Radius)
+        .Field("Height", &MeshRenderer::Height)
+        .Field("Segments", &MeshRenderer::Segments)
+        .Field("Color", &MeshRenderer::Color)
+        .Field("CustomMesh", &MeshRenderer::CustomMesh);
+}
+
+void RegisterParticleEffect(TypeRegistry& registry) {
+    using P = ParticleEffect;
+    registry.Component<ParticleEffect>()
+        .Field("Duration", &P::Duration)
+        .Field("Looping", &P::Looping)
+        .Field("PlayOnEnable", &P::PlayOnEnable)
+        .Field("DestroyWhenDone", &P::DestroyWhenDone)
+        .Field("RateOverTime", &P::RateOverTime)
+        .Field("Bursts", &P::Bursts)
+        .Field("MaxParticles", &P::MaxParticles)
+        .Field("StartLifetime", &P::StartLifetime)
+        .Field("StartSpeed", &P::StartSpeed)
+        .Field("StartSize", &P::StartSize)
+        .Field("EndSize", &P::EndSize)
+        .Field("LifetimeVariation", &P::LifetimeVariation)
+        .Field("SpeedVariation", &P::SpeedVariation)
+        .Field("SizeVariation", &P::SizeVariation)
+        .Field("Spread", &P::Spread)
+        .Field("EmitRadius", &P::EmitRadius)
+        .Field("GravityModifier", &P::GravityModifier)
+        .Field("StartColor", &P::StartColor)
+        .Field("EndColor", &P::EndColor)
+        .Field("RandomSeed", &P::RandomSeed)
+        .Operation("Play", &P::Play)
+        .Operation("Stop", &P::Stop)
+        .Operation("Clear", &P::Clear)
+        .Operation("Emit", &P::Emit);
+}
+
+}  // namespace
+
+void RegisterRenderTypes(TypeRegistry& registry) {
+    RegisterMeshRenderer(registry);
+    RegisterParticleEffect(registry);
+}
+
+}  // namespace engine

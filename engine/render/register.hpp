@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/data/type_registry.hpp"
+
+namespace engine {
+
+// The render types for content files: MeshRenderer with its MeshShape
+// enumeration, ParticleEffect, and the Mesh asset (content/meshes/).
+void RegisterRenderTypes(TypeRegistry& registry);
+
+}  // namespace engine
