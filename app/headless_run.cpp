@@ -12,6 +12,7 @@
 #include "engine/core/world.hpp"
 #include "engine/data/content.hpp"
 #include "engine/data/validate.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
 #include "game/flow/game_manager.hpp"
@@ -78,6 +79,8 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
         return false;
     }
     world.SetBuildList(content.BuildList());
+    // Layer names come from the project, so ray casts and masks can use them.
+    world.System<engine::PhysicsWorld>().SetLayerNames(content.Project()->layers);
     int last = static_cast<int>(world.BuildList().size()) - 1;
     if (options.scene_file) {
         std::optional<std::string> relative = ContentRelative(options, err);

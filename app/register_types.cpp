@@ -1,14 +1,26 @@
 #include "app/register_types.hpp"
 
 #include "app/demo_components.hpp"
+#include "engine/animation/register.hpp"
+#include "engine/audio/register.hpp"
+#include "engine/kits/register.hpp"
+#include "engine/physics/register.hpp"
+#include "engine/render/register.hpp"
 #include "game/flow/register.hpp"
+#include "game/route/register.hpp"
 
 namespace railstrike {
 
 void RegisterAllTypes(engine::TypeRegistry& registry) {
     // Each folder describes its own types; later folders may rely on earlier ones.
+    engine::RegisterAnimationTypes(registry);
+    engine::RegisterAudioTypes(registry);
+    engine::RegisterKitTypes(registry);
+    engine::RegisterPhysicsTypes(registry);
+    engine::RegisterRenderTypes(registry);
     RegisterDemoTypes(registry);
     RegisterFlowTypes(registry);
+    RegisterRouteTypes(registry);
 }
 
 }  // namespace railstrike

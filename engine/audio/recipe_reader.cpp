@@ -59,17 +59,6 @@ struct Range {
     }
 };
 
-bool CheckKeys(const Json& object, const std::vector<std::string>& known, const std::string& what,
-               const ReadContext& context) {
-    bool ok = true;
-    for (const auto& [key, value] : object.items()) {
-        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
-        context.At(key).Error(what + " has no \"" + key + "\"" + DidYouMean(key, known));
-        ok = false;
-    }
-    return ok;
-}
-
 // Each Read* leaves `out` alone when `key` is absent and reports a value that does not fit.
 bool ReadNumber(const Json& object, const char* key, float& out, const Range& range,
                 const ReadContext& context) {
@@ -147,7 +136,7 @@ Range Audible(int sample_rate) {
 bool ReadFilter(const Json& json, int sample_rate, const ReadContext& context,
                 FilterRecipe& filter) {
     if (!ExpectObject(json, "a filter", context)) return false;
-    bool ok = CheckKeys(json, kFilterKeys, "a filter", context);
+    bool ok = CheckKnownKeys(json, kFilterKeys, "a filter", context);
     ok &= Require(json, "kind", "a filter", context) &&
           ReadChoice(json, "kind", kFilterKinds, filter.kind, context);
     ok &= Require(json, "cutoff", "a filter", context) &&
@@ -185,8 +174,8 @@ bool ReadEnvelope(const Json& voice, const ReadContext& context, EnvelopeRecipe&
         return false;
     const Range seconds{0.0, SoundRecipe::kMaxSeconds};
     bool adsr = envelope.kind == EnvelopeKind::Adsr;
-    bool ok = CheckKeys(json, adsr ? kAdsrKeys : kExponentialKeys,
-                        adsr ? "an ADSR envelope" : "an exponential envelope", at);
+    bool ok = CheckKnownKeys(json, adsr ? kAdsrKeys : kExponentialKeys,
+                             adsr ? "an ADSR envelope" : "an exponential envelope", at);
     ok &= ReadNumber(json, "attack", envelope.attack_seconds, seconds, at);
     if (adsr) {
         ok &= ReadNumber(json, "decay", envelope.decay_seconds, seconds, at);
@@ -225,7 +214,7 @@ bool ReadSourceKeys(const Json& json, int sample_rate, const ReadContext& contex
 
 bool ReadVoice(const Json& json, int sample_rate, const ReadContext& context, VoiceRecipe& voice) {
     if (!ExpectObject(json, "a voice", context)) return false;
-    bool ok = CheckKeys(json, kVoiceKeys, "a voice", context);
+    bool ok = CheckKnownKeys(json, kVoiceKeys, "a voice", context);
     bool wave_known = Require(json, "wave", "a voice", context) &&
                       ReadChoice(json, "wave", kWaves, voice.wave, context);
     ok &= wave_known && ReadSourceKeys(json, sample_rate, context, voice);
@@ -273,7 +262,7 @@ bool ReadVoices(const Json& root, const ReadContext& context, SoundRecipe& recip
 }  // namespace
 
 bool ReadSoundRecipe(const Json& root, const ReadContext& context, SoundRecipe& recipe) {
-    bool ok = CheckKeys(root, kRootKeys, "a sound recipe", context);
+    bool ok = CheckKnownKeys(root, kRootKeys, "a sound recipe", context);
     ok &= ReadWhole(root, "sample_rate", recipe.sample_rate,
                     {SoundRecipe::kMinSampleRate, SoundRecipe::kMaxSampleRate}, context);
     ok &= ReadChoice(root, "sample_format", kSampleFormats, recipe.format, context);

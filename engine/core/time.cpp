@@ -39,13 +39,14 @@ void TimeState::BeginFrame() {
     real_delta_ = static_cast<float>(real_delta);
     // The cap applies before the scale, so a hitch during slow motion stays slow.
     double scaled = std::min(real_delta, kMaxFrameSeconds) * time_scale_;
+    scaled_delta_seconds_ = scaled;
     scaled_delta_ = static_cast<float>(scaled);
     if (frame_count_ > 0) scaled_now_ += scaled;
     ++frame_count_;
 }
 
 int TimeState::TakeFixedSteps() {
-    fixed_accumulator_ += scaled_delta_;
+    fixed_accumulator_ += scaled_delta_seconds_;  // the double: float deltas drift
     int steps = 0;
     while (fixed_accumulator_ + kStepTolerance >= kFixedStepSeconds &&
            steps < kMaxFixedStepsPerFrame) {

@@ -83,6 +83,7 @@ class TimeState {
     double scaled_now_ = 0.0;
     double real_frame_start_ = 0.0;
     float scaled_delta_ = 0.0f;
+    double scaled_delta_seconds_ = 0.0;
     float real_delta_ = 0.0f;
     float time_scale_ = 1.0f;
     double fixed_accumulator_ = 0.0;

@@ -82,8 +82,8 @@ ContentLibrary::ContentLibrary(World& world, std::filesystem::path root,
     : world_(world), root_(std::move(root)), registry_(registry), limits_(limits) {}
 
 ContentLibrary::~ContentLibrary() {
-    for (const auto& [path, asset] : assets_)
-        if (asset) ForgetAssetSource(asset.get());
+    for (const auto& [path, cached] : assets_)
+        if (cached.asset) ForgetAssetSource(cached.asset.get());
 }
 
 std::string ContentLibrary::DisplayName(const std::string& relative) const {
@@ -260,8 +260,17 @@ std::shared_ptr<const void> ContentLibrary::LoadAsset(std::type_index type,
         problems.Error(DisplayName(relative), "", "asset paths stay inside the content folder");
         return nullptr;
     }
-    if (auto cached = assets_.find(*path); cached != assets_.end()) return cached->second;
     std::string file = DisplayName(*path);
+    if (auto cached = assets_.find(*path); cached != assets_.end()) {
+        // One file is one asset of one type: asked for as another, it is not that.
+        if (cached->second.type == type) return cached->second.asset;
+        const TypeInfo* loaded_as = registry_.Find(cached->second.type);
+        problems.Error(file, "",
+                       "this file was loaded as " +
+                           (loaded_as ? loaded_as->name : std::string("another type")) +
+                           ", not as " + (info ? info->name : std::string("this type")));
+        return nullptr;
+    }
     if (std::find(asset_stack_.begin(), asset_stack_.end(), *path) != asset_stack_.end()) {
         problems.Error(file, "", "the asset uses itself (through " + asset_stack_.back() + ")");
         return nullptr;
@@ -275,7 +284,7 @@ std::shared_ptr<const void> ContentLibrary::LoadAsset(std::type_index type,
     asset_stack_.push_back(*path);
     std::shared_ptr<const void> result = ReadAssetFile(info, *path, file, problems);
     asset_stack_.pop_back();
-    assets_[*path] = result;
+    assets_[*path] = {type, result};
     return result;
 }
 

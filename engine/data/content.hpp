@@ -125,7 +125,11 @@ class ContentLibrary {
     ContentLimits limits_;
     std::optional<ProjectInfo> project_;
     std::unordered_map<std::string, TemplateRef> templates_;  // nullptr: failed to load
-    std::unordered_map<std::string, std::shared_ptr<const void>> assets_;
+    struct CachedAsset {
+        std::type_index type{typeid(void)};
+        std::shared_ptr<const void> asset;  // nullptr: failed to load
+    };
+    std::unordered_map<std::string, CachedAsset> assets_;
     std::shared_ptr<const void> ReadAssetFile(const TypeInfo* info, const std::string& path,
                                               const std::string& file, Problems& problems);
 

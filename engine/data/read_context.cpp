@@ -1,5 +1,7 @@
 #include "engine/data/read_context.hpp"
 
+#include <algorithm>
+
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/data/content.hpp"
@@ -81,6 +83,17 @@ std::shared_ptr<const void> ReadContext::LoadAsset(std::type_index type,
     if (problems) problems->Append(found);
     if (!loaded) Error("the asset \"" + path + "\" could not be loaded");
     return loaded;
+}
+
+bool CheckKnownKeys(const Json& object, const std::vector<std::string>& known,
+                    const std::string& what, const ReadContext& context) {
+    bool ok = true;
+    for (const auto& [key, value] : object.items()) {
+        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+        context.At(key).Error(what + " has no \"" + key + "\"" + DidYouMean(key, known));
+        ok = false;
+    }
+    return ok;
 }
 
 std::string Describe(const Json& value) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "engine/data/json_document.hpp"
 #include "engine/data/problem.hpp"
@@ -40,6 +41,11 @@ struct ReadContext {
     std::shared_ptr<const ObjectTemplate> LoadTemplate(const std::string& path) const;
     std::shared_ptr<const void> LoadAsset(std::type_index type, const std::string& path) const;
 };
+
+// Reports every key of `object` that is not in `known` ("a track has no \"pth\"
+// (did you mean \"path\"?)"); true when there is none.
+bool CheckKnownKeys(const Json& object, const std::vector<std::string>& known,
+                    const std::string& what, const ReadContext& context);
 
 // A short description of a JSON value for "expected ..., found ..." messages.
 std::string Describe(const Json& value);

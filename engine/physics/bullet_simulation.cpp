@@ -8,6 +8,7 @@
 // - No motion states: the library would overwrite kinematic poses from them.
 // - Kinematic bodies never sleep (DISABLE_DEACTIVATION) or they stop moving.
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -51,18 +52,21 @@ constexpr int Bit(SimGroup group) {
     return 1 << static_cast<int>(group);
 }
 
-constexpr int kAllGroups = Bit(SimGroup::Dynamic) | Bit(SimGroup::Kinematic) |
-                           Bit(SimGroup::Static) | Bit(SimGroup::StaticTrigger) |
-                           Bit(SimGroup::BodyTrigger);
+constexpr int kDynamic = Bit(SimGroup::Dynamic);
+constexpr int kKinematic = Bit(SimGroup::Kinematic);
+constexpr int kStatic = Bit(SimGroup::Static);
+constexpr int kStaticTrigger = Bit(SimGroup::StaticTrigger);
+constexpr int kBodyTrigger = Bit(SimGroup::BodyTrigger);
+constexpr int kAllGroups = kDynamic | kKinematic | kStatic | kStaticTrigger | kBodyTrigger;
 
-// Row g: the groups that group g pairs with. Symmetric. Contacts need one dynamic
-// body; trigger pairs need one body of any kind; static-static pairs never form.
+// Entry g: the groups that group g pairs with (symmetric). Contacts need a dynamic
+// body; trigger pairs need a body of any kind; static-static pairs never form.
 constexpr std::array<int, 5> kPairableGroups = {
-    kAllGroups,                                                                  // Dynamic
-    Bit(SimGroup::Dynamic) | Bit(SimGroup::StaticTrigger) | Bit(SimGroup::BodyTrigger),  // Kinematic
-    Bit(SimGroup::Dynamic) | Bit(SimGroup::BodyTrigger),                         // Static
-    Bit(SimGroup::Dynamic) | Bit(SimGroup::Kinematic) | Bit(SimGroup::BodyTrigger),  // StaticTrigger
-    kAllGroups,                                                                  // BodyTrigger
+    kAllGroups,                                // Dynamic
+    kDynamic | kStaticTrigger | kBodyTrigger,  // Kinematic
+    kDynamic | kBodyTrigger,                   // Static
+    kDynamic | kKinematic | kBodyTrigger,      // StaticTrigger
+    kAllGroups,                                // BodyTrigger
 };
 
 bool IsTriggerGroup(SimGroup group) {
@@ -236,8 +240,8 @@ struct Simulation::Impl {
             o.compound.reset();
             return;
         }
-        o.compound = std::make_unique<btCompoundShape>(descs.size() > 4,
-                                                       static_cast<int>(descs.size()));
+        o.compound =
+            std::make_unique<btCompoundShape>(descs.size() > 4, static_cast<int>(descs.size()));
         for (std::size_t i = 0; i < descs.size(); ++i)
             o.compound->addChildShape(ToBt(Pose{descs[i].position, descs[i].rotation}),
                                       o.children[i].get());
@@ -316,8 +320,10 @@ struct Simulation::Impl {
                                                   : btCollisionObject::CF_STATIC_OBJECT;
         if (o.IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         o.object->setCollisionFlags(flags);
-        // Triggers stay awake so that they keep pairing with sleeping bodies.
-        if (o.IsTrigger()) o.object->forceActivationState(DISABLE_DEACTIVATION);
+        // Static colliders count as asleep, as the library's static bodies do, so that
+        // bodies sleeping on them cost nothing; triggers stay awake so that they keep
+        // pairing with sleeping bodies.
+        o.object->forceActivationState(o.IsTrigger() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     }
 
     void RemoveJoint(SimJoint* joint) {
@@ -389,8 +395,12 @@ bool IsDeep(const btManifoldPoint& point) {
 
 class RayCollector final : public btCollisionWorld::RayResultCallback {
   public:
+    // GJK rather than the library's default sub-simplex cast: the default misses
+    // curved surfaces (capsules) by millimetres.
     RayCollector(ShapeFilter filter, const void* context, bool all, std::vector<RayHitRaw>& out)
-        : filter_(filter), context_(context), all_(all), out_(out) {}
+        : filter_(filter), context_(context), all_(all), out_(out) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return !ObjectOf(proxy)->children.empty();
@@ -461,7 +471,7 @@ SimObject* Simulation::Create(SimUser user, SimGroup group, int layer, uint32_t 
     o.layer = layer;
     o.owner = owner;
     impl_->BuildShapes(o, shapes);
-    if (body) {
+    if (IsBodyGroup(group)) {
         o.params = *body;
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, o.RootShape());
         info.m_startWorldTransform = ToBt(pose);
@@ -507,6 +517,23 @@ void Simulation::SetShapes(SimObject* object, std::span<const ShapeDesc> shapes)
     impl_->Refilter(*object);
 }
 
+void Simulation::SetChildPose(SimObject* object, int child, Pose pose) {
+    if (child < 0 || child >= static_cast<int>(object->descs.size())) return;
+    ShapeDesc& desc = object->descs[child];
+    if (desc.position == pose.position && desc.rotation == pose.rotation) return;
+    if (!object->compound) {
+        std::vector<ShapeDesc> moved = object->descs;
+        moved[child].position = pose.position;
+        moved[child].rotation = pose.rotation;
+        SetShapes(object, moved);
+        return;
+    }
+    desc.position = pose.position;
+    desc.rotation = pose.rotation;
+    object->compound->updateChildTransform(child, ToBt(pose), true);
+    impl_->world.updateSingleAabb(object->object.get());
+}
+
 void Simulation::SetGroup(SimObject* object, SimGroup group, int layer) {
     assert(IsBodyGroup(group) == IsBodyGroup(object->group) && "bodies stay bodies");
     object->group = group;
@@ -523,10 +550,6 @@ void Simulation::SetBodyParams(SimObject* object, const BodyParams& params) {
     if (!object->body || object->params == params) return;
     object->params = params;
     impl_->ConfigureBody(*object);
-}
-
-int Simulation::ShapeCount(const SimObject* object) const {
-    return static_cast<int>(object->children.size());
 }
 
 void Simulation::MoveTo(SimObject* object, Pose pose) {
@@ -586,27 +609,23 @@ void Simulation::SetAngularVelocity(SimObject* object, Vec3 velocity) {
     object->body->activate(true);
 }
 
-void Simulation::AddForce(SimObject* object, Vec3 force) {
+void Simulation::AddForce(SimObject* object, Vec3 force, Delivery delivery) {
     if (!object->body || object->group == SimGroup::Kinematic) return;
-    object->body->applyCentralForce(ToBt(force));
+    if (delivery == Delivery::OverStep) {
+        object->body->applyCentralForce(ToBt(force));
+    } else {
+        object->body->applyCentralImpulse(ToBt(force));
+    }
     object->body->activate(true);
 }
 
-void Simulation::AddImpulse(SimObject* object, Vec3 impulse) {
+void Simulation::AddTorque(SimObject* object, Vec3 torque, Delivery delivery) {
     if (!object->body || object->group == SimGroup::Kinematic) return;
-    object->body->applyCentralImpulse(ToBt(impulse));
-    object->body->activate(true);
-}
-
-void Simulation::AddTorque(SimObject* object, Vec3 torque) {
-    if (!object->body || object->group == SimGroup::Kinematic) return;
-    object->body->applyTorque(ToBt(torque));
-    object->body->activate(true);
-}
-
-void Simulation::AddTorqueImpulse(SimObject* object, Vec3 impulse) {
-    if (!object->body || object->group == SimGroup::Kinematic) return;
-    object->body->applyTorqueImpulse(ToBt(impulse));
+    if (delivery == Delivery::OverStep) {
+        object->body->applyTorque(ToBt(torque));
+    } else {
+        object->body->applyTorqueImpulse(ToBt(torque));
+    }
     object->body->activate(true);
 }
 
@@ -667,14 +686,13 @@ int Simulation::ReadPoints(const Touch& touch, std::span<TouchPoint> out) const 
     const SimObject* a = ObjectOf(manifold->getBody0());
     const SimObject* b = ObjectOf(manifold->getBody1());
     int written = 0;
-    for (int p = 0; p < manifold->getNumContacts() && written < static_cast<int>(out.size());
-         ++p) {
+    for (int p = 0; p < manifold->getNumContacts() && written < static_cast<int>(out.size()); ++p) {
         const btManifoldPoint& point = manifold->getContactPoint(p);
         if (a->ChildOf(point.m_index0) != touch.child_a) continue;
         if (b->ChildOf(point.m_index1) != touch.child_b) continue;
-        out[written++] = {FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f),
-                          FromBt(point.m_normalWorldOnB), point.getDistance(),
-                          point.getAppliedImpulse()};
+        out[written++] = {
+            FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f),
+            FromBt(point.m_normalWorldOnB), point.getDistance(), point.getAppliedImpulse()};
     }
     return written;
 }
@@ -699,8 +717,8 @@ void Simulation::SweepForTriggers(const SimObject* moving, int child, Pose from,
 SimJoint* Simulation::CreateConeTwist(SimObject* a, SimObject* b, Pose frame_a, Pose frame_b,
                                       float swing_span_1, float swing_span_2, float twist_span,
                                       float break_impulse, bool collide) {
-    auto constraint = std::make_unique<btConeTwistConstraint>(
-        *a->body, impl_->BodyOrAnchor(b), ToBt(frame_a), ToBt(frame_b));
+    auto constraint = std::make_unique<btConeTwistConstraint>(*a->body, impl_->BodyOrAnchor(b),
+                                                              ToBt(frame_a), ToBt(frame_b));
     constraint->setLimit(swing_span_1, swing_span_2, twist_span, kLimitSoftness, kLimitBias,
                          kLimitRelaxation);
     return impl_->AddJoint(std::move(constraint), a, b, break_impulse, collide);
@@ -719,10 +737,6 @@ void Simulation::DestroyJoint(SimJoint* joint) {
 
 bool Simulation::IsBroken(const SimJoint* joint) const {
     return !joint->constraint->isEnabled();
-}
-
-std::size_t Simulation::ObjectCount() const {
-    return impl_->objects.size();
 }
 
 }  // namespace engine::detail

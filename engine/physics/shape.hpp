@@ -36,6 +36,14 @@ inline Pose Inverse(const Pose& pose) {
     return {inverse * -pose.position, inverse};
 }
 
+// `local` (in its object's frame) placed in a frame where its object sits at `pose`.
+inline ShapeDesc Placed(const ShapeDesc& local, const Pose& pose) {
+    ShapeDesc placed = local;
+    placed.position = pose.position + pose.rotation * local.position;
+    placed.rotation = pose.rotation * local.rotation;
+    return placed;
+}
+
 // The radius of the largest sphere inside the shape, about its centre.
 float InnerRadius(const ShapeDesc& shape);
 

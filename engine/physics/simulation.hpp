@@ -21,13 +21,13 @@
 
 namespace engine::detail {
 
-// Broadphase roles. Which roles pair is fixed (see PairableGroups in the .cpp):
+// Broadphase roles. Which roles pair is fixed (kPairableGroups in the .cpp):
 // kinematic and static objects never pair with each other, triggers pair with
 // anything that has a body.
 enum class SimGroup : uint8_t { Dynamic, Kinematic, Static, StaticTrigger, BodyTrigger };
 
 struct BodyParams {
-    float mass = 1.0f;  // ignored for kinematic bodies
+    float mass = 1.0f;            // ignored for kinematic bodies
     float linear_damping = 0.0f;  // the library's factor in [0, 1]: v *= (1 - d)^seconds
     float angular_damping = 0.0f;
     bool use_gravity = true;
@@ -52,15 +52,15 @@ struct Touch {
     SimUser b;
     int child_a = 0;  // shape index within each object
     int child_b = 0;
-    int manifold = 0;  // for ReadPoints, valid until the next structural change
+    int manifold = 0;   // for ReadPoints; valid until the next step or structural change
     bool deep = false;  // a point at zero distance or below, or one the solver pushed
 };
 
 struct TouchPoint {
     Vec3 point{0.0f};
     Vec3 normal_on_b{0.0f};  // unit, from b towards a
-    float distance = 0.0f;  // negative when penetrating
-    float impulse = 0.0f;  // newton-seconds applied along the normal in the last step
+    float distance = 0.0f;   // negative when penetrating
+    float impulse = 0.0f;    // newton-seconds applied along the normal in the last step
 };
 
 struct ShapeRef {
@@ -96,9 +96,10 @@ class Simulation {
     // Joints attached to the object must have been destroyed first.
     void Destroy(SimObject* object);
     void SetShapes(SimObject* object, std::span<const ShapeDesc> shapes);
+    // Moves shape `child` within its object, keeping the object's pairs.
+    void SetChildPose(SimObject* object, int child, Pose pose);
     void SetGroup(SimObject* object, SimGroup group, int layer);
     void SetBodyParams(SimObject* object, const BodyParams& params);
-    int ShapeCount(const SimObject* object) const;
 
     // Moves a static, trigger or kinematic object (a kinematic body gets the
     // velocity of the move at the next step).
@@ -114,12 +115,11 @@ class Simulation {
     Vec3 AngularVelocity(const SimObject* object) const;
     void SetLinearVelocity(SimObject* object, Vec3 velocity);
     void SetAngularVelocity(SimObject* object, Vec3 velocity);
-    // Forces act over the next step; impulses change the velocity now. Both honour
-    // frozen axes and wake the body.
-    void AddForce(SimObject* object, Vec3 force);
-    void AddImpulse(SimObject* object, Vec3 impulse);
-    void AddTorque(SimObject* object, Vec3 torque);
-    void AddTorqueImpulse(SimObject* object, Vec3 impulse);
+    // A force (newtons) or torque acts over the next step; an impulse (newton-
+    // seconds) changes the velocity at once. Both honour frozen axes and wake the body.
+    enum class Delivery { OverStep, AtOnce };
+    void AddForce(SimObject* object, Vec3 force, Delivery delivery);
+    void AddTorque(SimObject* object, Vec3 torque, Delivery delivery);
     // The world inertia tensor times `v` (kg m^2 times v); zero for kinematic bodies.
     Vec3 InertiaTimes(const SimObject* object, Vec3 v) const;
 
@@ -149,8 +149,6 @@ class Simulation {
                           float break_impulse, bool collide);
     void DestroyJoint(SimJoint* joint);
     bool IsBroken(const SimJoint* joint) const;
-
-    std::size_t ObjectCount() const;
 
   private:
     struct Impl;

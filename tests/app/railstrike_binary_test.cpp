@@ -107,17 +107,27 @@ TEST_F(RailstrikeBinaryTest, ExitCodesAndMessages) {
         {"unknown flag", {"--headless", "--bogus"}, kExitUsage, "Usage: railstrike", false},
         {"scene and level", {"--scene", "a.json", "--level", "1"}, kExitUsage, "excludes", false},
         {"demo and level", {"--demo", "--level", "1"}, kExitUsage, "excludes", false},
-        {"no content folder here", {"--headless"}, kExitSceneLoad,
-         "content/project.json: cannot read the file", false},
+        {"no content folder here",
+         {"--headless"},
+         kExitSceneLoad,
+         "content/project.json: cannot read the file",
+         false},
         {"scene outside the content folder",
-         {"--headless", "--content", content, "--scene", "levels/one.json"}, kExitSceneLoad,
-         "is not inside the content folder", false},
-        {"level past the build list", {"--headless", "--content", content, "--level", "99"},
-         kExitSceneLoad, "there is no scene 99 in the build list", false},
+         {"--headless", "--content", content, "--scene", "levels/one.json"},
+         kExitSceneLoad,
+         "is not inside the content folder",
+         false},
+        {"level past the build list",
+         {"--headless", "--content", content, "--level", "99"},
+         kExitSceneLoad,
+         "there is no scene 99 in the build list",
+         false},
         {"a content scene",
          {"--headless", "--content", content, "--scene", content + "/scenes/sandbox.json",
           "--frames", "3"},
-         kExitOk, "", true},
+         kExitOk,
+         "",
+         true},
         {"no --headless", {"--demo", "--frames", "3"}, kExitOk, "running headless", true},
     };
     for (const Case& c : cases) {
@@ -143,11 +153,12 @@ TEST_F(RailstrikeBinaryTest, ValidatePrintsLocatedProblemsAndFailsOnErrors) {
 
     std::filesystem::path broken = folder_.Path() / "broken";
     std::filesystem::copy(RAILSTRIKE_CONTENT, broken, std::filesystem::copy_options::recursive);
-    std::ofstream(broken / "scenes" / "sandbox.json")
-        << "{\"format\": 1, \"objects\": [\n  {\"name\": \"A\", \"components\": [{\"type\": \"Spiner\"}]}]}";
+    std::ofstream(broken / "scenes" / "route-sandbox.json")
+        << "{\"format\": 1, \"objects\": [\n  {\"name\": \"A\", \"components\": [{\"type\": "
+           "\"Spiner\"}]}]}";
     Finished run = Run({"validate", broken.string()});
     EXPECT_EQ(run.exit_code, kExitFailure);
-    EXPECT_EQ(run.out, (broken / "scenes" / "sandbox.json").string() +
+    EXPECT_EQ(run.out, (broken / "scenes" / "route-sandbox.json").string() +
                            ":2:41: /objects/0/components/0/type: unknown component type "
                            "\"Spiner\" (did you mean \"Spinner\"?)\n");
     EXPECT_THAT(run.err, HasSubstr(" 1 errors"));
@@ -158,6 +169,26 @@ TEST_F(RailstrikeBinaryTest, HelpGoesToStdoutWithExitZero) {
     EXPECT_EQ(run.exit_code, kExitOk);
     EXPECT_THAT(run.out, HasSubstr("--headless"));
     EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace railstrike
+
+namespace railstrike {
+namespace {
+
+TEST(RouteSandbox, WithAutostartTheCharacterWalksTheRouteAndWins) {
+    testing_support::TempFolder folder;
+    const std::string content = RAILSTRIKE_CONTENT;
+    std::string command = std::string(RAILSTRIKE_BINARY) + " --headless --content " + content +
+                          " --scene " + content + "/scenes/route-sandbox.json --autostart" +
+                          " --frames 3000 --data-dir " + folder.Path().string() + " > " +
+                          (folder.Path() / "out.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream out(folder.Path() / "out.txt");
+    std::string line;
+    std::getline(out, line);
+    EXPECT_THAT(line, testing::StartsWith("result: status=win frames=3000 "));
 }
 
 }  // namespace

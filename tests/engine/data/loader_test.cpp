@@ -154,6 +154,11 @@ TEST_F(Loader, AssetsAreLoadedOnceAndShared) {
     EXPECT_EQ(a->Weapon->Projectile, a->Spawn);
     EXPECT_EQ(engine::AssetSource(a->Weapon.get()), "guns/bow.json");
 
+    engine::Problems as_other;
+    EXPECT_EQ(content_->LoadAsset<Tune>("guns/bow.json", as_other), nullptr);
+    EXPECT_THAT(as_other.Formatted(),
+                ElementsAre(Shown("guns/bow.json") + ": this file was loaded as Gun, not as Tune"));
+
     Write("guns/wrong.json", R"({"format": 1, "type": "Mover"})");
     engine::Problems wrong;
     EXPECT_EQ(content_->LoadAsset<Gun>("guns/wrong.json", wrong), nullptr);

@@ -1,0 +1,122 @@
+#include "engine/physics/pair_tracker.hpp"
+
+#include <algorithm>
+
+namespace engine::detail {
+namespace {
+
+bool SamePair(const PairCandidate& a, const PairCandidate& b) {
+    return a.key == b.key && a.trigger == b.trigger;
+}
+
+}  // namespace
+
+PairCandidate PairTracker::Make(uint32_t id_0, uint32_t slot_0, uint32_t id_1, uint32_t slot_1,
+                                bool trigger, bool deep, int touch) {
+    PairCandidate pair;
+    pair.swapped = id_1 < id_0;
+    pair.id_a = pair.swapped ? id_1 : id_0;
+    pair.slot_a = pair.swapped ? slot_1 : slot_0;
+    pair.id_b = pair.swapped ? id_0 : id_1;
+    pair.slot_b = pair.swapped ? slot_0 : slot_1;
+    pair.key = (uint64_t{pair.id_a} << 32) | pair.id_b;
+    pair.trigger = trigger;
+    pair.deep = deep;
+    pair.touch = touch;
+    return pair;
+}
+
+std::size_t PairTracker::Index::Home(const PairCandidate& pair) const {
+    uint64_t mixed = (pair.key ^ uint64_t{pair.trigger}) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> 32) & mask_;
+}
+
+void PairTracker::Index::Reset(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < count * 2)
+        capacity *= 2;
+    slots_.assign(capacity, -1);
+    mask_ = capacity - 1;
+}
+
+void PairTracker::Index::Build(const std::vector<PairCandidate>& pairs) {
+    Reset(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        Insert(pairs, static_cast<int>(i));
+}
+
+int PairTracker::Index::Find(const std::vector<PairCandidate>& pairs,
+                             const PairCandidate& pair) const {
+    if (slots_.empty()) return -1;
+    for (std::size_t at = Home(pair);; at = (at + 1) & mask_) {
+        int position = slots_[at];
+        if (position < 0) return -1;
+        if (SamePair(pairs[position], pair)) return position;
+    }
+}
+
+// The caller keeps the load at one half at most, so a free slot is always found.
+void PairTracker::Index::Insert(const std::vector<PairCandidate>& pairs, int position) {
+    std::size_t at = Home(pairs[position]);
+    while (slots_[at] >= 0)
+        at = (at + 1) & mask_;
+    slots_[at] = position;
+}
+
+// Several candidates may name one pair (a compound's shapes, several manifolds,
+// a sweep and a manifold): keep one, deep if any was, with contact points if any had.
+void PairTracker::Merge() {
+    merged_.clear();
+    merged_.reserve(candidates_.size());
+    merged_index_.Reset(candidates_.size());
+    for (const PairCandidate& next : candidates_) {
+        int found = merged_index_.Find(merged_, next);
+        if (found < 0) {
+            merged_.push_back(next);
+            merged_index_.Insert(merged_, static_cast<int>(merged_.size() - 1));
+            continue;
+        }
+        PairCandidate& merged = merged_[found];
+        if (next.deep && next.touch >= 0 && (!merged.deep || merged.touch < 0)) {
+            merged.touch = next.touch;
+            merged.swapped = next.swapped;
+        }
+        merged.deep = merged.deep || next.deep;
+    }
+}
+
+void PairTracker::Finish(const Alive& alive, std::vector<PairCandidate>& entered,
+                         std::vector<PairCandidate>& exited) {
+    Merge();
+    std::size_t first_entry = entered.size();
+    seen_.assign(previous_.size(), 0);
+    kept_.clear();
+    for (const PairCandidate& now : merged_) {
+        int was = previous_index_.Find(previous_, now);
+        if (was >= 0) seen_[was] = 1;
+        if (was < 0 && !now.deep) continue;
+        if (was < 0) entered.push_back(now);
+        kept_.push_back(now);
+    }
+    std::size_t first_exit = exited.size();
+    // Leftovers of the last step: gone this step.
+    for (std::size_t i = 0; i < previous_.size(); ++i) {
+        const PairCandidate& old = previous_[i];
+        if (!seen_[i] && alive(old.slot_a, old.id_a) && alive(old.slot_b, old.id_b))
+            exited.push_back(old);
+    }
+    std::sort(entered.begin() + static_cast<std::ptrdiff_t>(first_entry), entered.end(),
+              PairBefore);
+    std::sort(exited.begin() + static_cast<std::ptrdiff_t>(first_exit), exited.end(), PairBefore);
+    previous_.swap(kept_);
+    previous_index_.Build(previous_);
+    candidates_.clear();
+}
+
+void PairTracker::Clear() {
+    candidates_.clear();
+    previous_.clear();
+    previous_index_.Build(previous_);
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,192 @@
+#pragma once
+// The working state behind a PhysicsWorld (engine/physics only): a record per
+// registered body, collider and joint, the simulation they map to, and the pairs
+// and events of the last step.
+//
+// Records live in slot vectors (free slots reused last-in first-out) and are
+// always walked in slot order, so the work done, and the simulation's own order of
+// objects, depend only on the order of registrations.
+//
+// Split by concern: physics_bindings.cpp (registration, building, field changes),
+// physics_sync.cpp (transforms in and out, sweeps), physics_events.cpp (pairs and
+// their events).
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/physics/contact_dispatch.hpp"
+#include "engine/physics/layers.hpp"
+#include "engine/physics/pair_tracker.hpp"
+#include "engine/physics/physics_link.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/physics/shape.hpp"
+#include "engine/physics/simulation.hpp"
+
+namespace engine {
+
+class Collider;
+class Joint;
+class Object;
+class PhysicsWorld;
+
+namespace detail {
+
+// A body's tuning fields as last applied, to notice changes cheaply.
+struct BodyFields {
+    float mass = 0.0f;
+    float drag = 0.0f;
+    float angular_drag = 0.0f;
+    bool use_gravity = false;
+    bool kinematic = false;
+    std::array<bool, 6> freeze{};
+    CollisionDetection mode = CollisionDetection::Discrete;
+    friend bool operator==(const BodyFields&, const BodyFields&) = default;
+};
+
+struct ColliderRecord {
+    Collider* collider = nullptr;  // null: a free slot
+    uint32_t id = 0;
+    bool bound = false;        // built into the simulation (else waiting for the next flush)
+    bool rebind = false;       // to be bound again at the next flush
+    uint32_t body = kNoSlot;   // the body it is part of; kNoSlot: static
+    SimObject* own = nullptr;  // its own object: static colliders and triggers
+    int child = -1;            // its shape within its body: solid colliders of a body
+    bool trigger = false;      // as built
+    int layer = 0;             // as built, own objects only
+    ShapeDesc local;           // as built, in its object's frame
+    // Own objects: the pose last pushed. Shapes of a body: the pose in the body's frame.
+    Pose placed;
+    Pose step_pose;  // own objects: the pose at the last step, where sweeps start
+    uint64_t seen_change = 0;
+    const Object* parent = nullptr;  // its object's parent when bound
+};
+
+struct BodyRecord {
+    RigidBody* body = nullptr;  // null: a free slot
+    uint32_t id = 0;
+    SimObject* sim = nullptr;
+    std::vector<uint32_t> shapes;    // solid collider slots, in shape order
+    std::vector<uint32_t> triggers;  // trigger collider slots
+    std::vector<uint32_t> joints;    // joint slots that use this body
+    BodyFields fields;
+    bool kinematic = false;
+    bool continuous = false;
+    int layer = 0;
+    bool shapes_dirty = true;
+    bool awake = true;  // at the last write-back
+    bool warned_mass = false;
+    uint64_t seen_change = 0;
+    int depth = 0;
+    // Kinematic: the pose at the last step. Continuous: the pose before this step.
+    Pose step_pose;
+    Vec3 velocity_before_step{0.0f};
+};
+
+struct JointRecord {
+    Joint* joint = nullptr;  // null: a free slot
+    SimJoint* sim = nullptr;
+    uint32_t body_a = kNoSlot;
+    uint32_t body_b = kNoSlot;  // kNoSlot with a sim joint: held to the world
+    bool frames_set = false;
+    Pose frame_a;  // in a's frame
+    Pose frame_b;  // in b's frame, or in world space when held to the world
+    bool warned = false;
+};
+
+struct PhysicsState {
+    explicit PhysicsState(PhysicsWorld& owner);
+    ~PhysicsState();
+
+    PhysicsWorld& owner;
+    Simulation sim;
+    LayerTable layers;
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    float step_seconds = 0.02f;  // the step that Drag and BreakForce are converted for
+
+    std::vector<ColliderRecord> colliders;
+    std::vector<BodyRecord> bodies;
+    std::vector<JointRecord> joints;
+    std::vector<uint32_t> free_colliders;
+    std::vector<uint32_t> free_bodies;
+    std::vector<uint32_t> free_joints;
+    uint32_t next_id = 1;
+    std::size_t live_colliders = 0;
+    std::size_t live_bodies = 0;
+    std::size_t active_joints = 0;
+    std::vector<uint32_t> write_order;  // body slots, parents before children
+    bool order_dirty = true;
+    // Something joined, left or must be bound again since the last flush.
+    bool registrations_changed = false;
+
+    PairTracker pairs;
+    std::vector<Touch> touches;
+    std::vector<ShapeRef> swept;
+    std::vector<PairCandidate> entered;
+    std::vector<PairCandidate> exited;
+    std::vector<PhysicsEvent> events;
+
+    // physics_bindings.cpp ------------------------------------------------------
+    void AddBody(RigidBody& body);
+    void RemoveBody(RigidBody& body);
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+    // Applies registrations, bindings and field changes to the simulation.
+    void Flush();
+    BodyRecord* BodyOf(const RigidBody& body);
+    SimObject* SimOf(const RigidBody& body);
+    RigidBody* BodyOfCollider(const Collider& collider) const;
+    // The collider slot of shape `ref`, or kNoSlot.
+    uint32_t ColliderSlot(ShapeRef ref) const;
+
+    // physics_sync.cpp ------------------------------------------------------------
+    // Pushes moved transforms; `before_step` also records what the step reports from.
+    void PushTransforms(bool before_step);
+    void WriteBack();
+    void SweepMovedBodies();
+
+    // physics_events.cpp -------------------------------------------------------------
+    void BreakJoints();
+    void FindEvents();
+    void Deliver();
+
+  private:
+    void ReconcileBodies();
+    void CreateBody(uint32_t slot);
+    void ApplyFields(uint32_t slot);
+    void ReconcileColliders();
+    void Bind(uint32_t slot);
+    void Unbind(uint32_t slot);
+    RigidBody* FindOwner(const Collider& collider) const;
+    std::vector<ShapeDesc> PlaceShapes(uint32_t slot);
+    void RebuildShapes(uint32_t slot);
+    float InnerRadiusOf(const BodyRecord& record) const;
+    void BuildJoints();
+    void BuildJoint(uint32_t slot);
+    void TearDownJoint(uint32_t slot);
+    void UnbindBodyColliders(uint32_t slot);
+
+    void PushBody(BodyRecord& record, bool before_step);
+    void PushCollider(uint32_t slot);
+    void RefreshWriteOrder();
+    void SweepShapes(const SimObject* sim, const std::vector<uint32_t>& shape_slots, Pose from,
+                     Pose to);
+    void SweepOwn(uint32_t slot, Pose from, Pose to);
+
+    void AddTouchCandidates();
+    PhysicsEvent MakeEvent(const PairCandidate& pair, PhysicsEvent::Kind kind) const;
+    void FillContact(const PairCandidate& pair, PhysicsEvent& event) const;
+};
+
+// Pose helpers over transforms (physics_sync.cpp).
+Pose WorldPose(const Object& object);
+// The pose of `child` in the (unscaled) frame of its ancestor `body_object`, from
+// local values only so that it stays bit-identical while nothing local changes.
+// False when `body_object` is not an ancestor.
+bool PoseInBody(const Object& child, const Object& body_object, Pose& out);
+
+}  // namespace detail
+}  // namespace engine

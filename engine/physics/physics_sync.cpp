@@ -1,0 +1,214 @@
+// Transforms into and out of the simulation, and the sweeps that catch trigger
+// crossings a step would otherwise jump over.
+//
+// A transform's change count tells what moved: after writing a dynamic body's
+// pose we keep the count, so a different count later means someone else moved it
+// (a teleport, or a moved parent). Kinematic bodies, static colliders and
+// triggers are pushed only when their count changed.
+
+#include <algorithm>
+
+#include "engine/core/object.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_state.hpp"
+
+namespace engine::detail {
+namespace {
+
+int Depth(const Object& object) {
+    int depth = 0;
+    for (const Object* parent = object.Parent(); parent; parent = parent->Parent())
+        ++depth;
+    return depth;
+}
+
+Mat4 LocalMatrix(const Transform& t) {
+    return glm::translate(Mat4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+           glm::scale(Mat4(1.0f), t.LocalScale());
+}
+
+// Transform::SetPositionAndRotation, without inverting the parent's matrix when
+// the parent's scale is uniform (the usual case, and the hot path of write-back).
+void PlaceInWorld(Transform& transform, const Pose& pose) {
+    const Object* parent = transform.GetObject().Parent();
+    if (!parent) {
+        transform.SetLocalPosition(pose.position);
+        transform.SetLocalRotation(pose.rotation);
+        return;
+    }
+    const Transform& frame = parent->transform;
+    Vec3 scale = frame.LossyScale();
+    if (scale.x != scale.y || scale.y != scale.z || scale.x == 0.0f) {
+        transform.SetPositionAndRotation(pose.position, pose.rotation);
+        return;
+    }
+    Quat inverse = glm::inverse(frame.Rotation());
+    transform.SetLocalPosition(inverse * (pose.position - frame.Position()) / scale.x);
+    transform.SetLocalRotation(inverse * pose.rotation);
+}
+
+}  // namespace
+
+Pose WorldPose(const Object& object) {
+    return {object.transform.Position(), object.transform.Rotation()};
+}
+
+bool PoseInBody(const Object& child, const Object& body_object, Pose& out) {
+    Mat4 matrix(1.0f);
+    Quat rotation = kIdentity;
+    const Object* object = &child;
+    for (; object && object != &body_object; object = object->Parent()) {
+        matrix = LocalMatrix(object->transform) * matrix;
+        rotation = object->transform.LocalRotation() * rotation;
+    }
+    if (!object) return false;
+    // The body's frame carries no scale: its own scale goes into the offset.
+    out = {body_object.transform.LossyScale() * Vec3(matrix[3]), glm::normalize(rotation)};
+    return true;
+}
+
+void PhysicsState::PushTransforms(bool before_step) {
+    for (BodyRecord& record : bodies)
+        if (record.body && record.sim) PushBody(record, before_step);
+    for (uint32_t slot = 0; slot < colliders.size(); ++slot)
+        if (colliders[slot].collider && colliders[slot].bound) PushCollider(slot);
+}
+
+void PhysicsState::PushBody(BodyRecord& record, bool before_step) {
+    const Transform& transform = record.body->GetTransform();
+    uint64_t change = transform.ChangeCount();
+    if (change != record.seen_change) {
+        Pose pose = WorldPose(record.body->GetObject());
+        if (record.kinematic) {
+            sim.MoveTo(record.sim, pose);
+        } else {
+            sim.Teleport(record.sim, pose);
+            record.awake = true;
+        }
+        record.seen_change = change;
+    }
+    if (!before_step) return;
+    record.velocity_before_step = sim.LinearVelocity(record.sim);
+    if (record.continuous && !record.kinematic) record.step_pose = sim.GetPose(record.sim);
+}
+
+void PhysicsState::PushCollider(uint32_t slot) {
+    ColliderRecord& record = colliders[slot];
+    const Object& object = record.collider->GetObject();
+    uint64_t change = object.transform.ChangeCount();
+    if (change == record.seen_change) return;
+    record.seen_change = change;
+    if (record.own) {
+        Pose pose = WorldPose(object);
+        pose.position += pose.rotation * record.local.position;
+        if (pose != record.placed) {
+            sim.MoveTo(record.own, pose);
+            record.placed = pose;
+        }
+        return;
+    }
+    if (record.body == kNoSlot) return;
+    BodyRecord& body = bodies[record.body];
+    const Object& body_object = body.body->GetObject();
+    if (&object == &body_object) return;
+    Pose in_body;
+    if (!PoseInBody(object, body_object, in_body)) {
+        // No longer below its body: bound again at the next flush (not now: the
+        // body's shapes must keep their numbering until they are rebuilt).
+        record.rebind = true;
+        registrations_changed = true;
+        return;
+    }
+    if (in_body == record.placed) return;
+    record.placed = in_body;
+    ShapeDesc placed = Placed(record.local, in_body);
+    sim.SetChildPose(body.sim, record.child, {placed.position, placed.rotation});
+}
+
+void PhysicsState::RefreshWriteOrder() {
+    if (!order_dirty) {
+        for (uint32_t slot : write_order) {
+            if (Depth(bodies[slot].body->GetObject()) != bodies[slot].depth) {
+                order_dirty = true;
+                break;
+            }
+        }
+    }
+    if (!order_dirty) return;
+    write_order.clear();
+    for (uint32_t slot = 0; slot < bodies.size(); ++slot) {
+        if (!bodies[slot].body) continue;
+        bodies[slot].depth = Depth(bodies[slot].body->GetObject());
+        write_order.push_back(slot);
+    }
+    std::stable_sort(write_order.begin(), write_order.end(),
+                     [&](uint32_t a, uint32_t b) { return bodies[a].depth < bodies[b].depth; });
+    order_dirty = false;
+}
+
+// Parents before children: a child's world pose is set through its parent's, so
+// the parent must already stand where the simulation put it. A sleeping body is
+// written too when a parent written before it dragged its transform along.
+void PhysicsState::WriteBack() {
+    RefreshWriteOrder();
+    for (uint32_t slot : write_order) {
+        BodyRecord& record = bodies[slot];
+        if (!record.sim || record.kinematic) continue;
+        bool awake = sim.IsAwake(record.sim);
+        bool was_awake = record.awake;
+        record.awake = awake;
+        if (!awake && !was_awake &&
+            record.body->GetTransform().ChangeCount() == record.seen_change) {
+            continue;
+        }
+        Pose pose = sim.GetPose(record.sim);
+        Transform& transform = record.body->GetTransform();
+        PlaceInWorld(transform, pose);
+        record.seen_change = transform.ChangeCount();
+    }
+}
+
+void PhysicsState::SweepShapes(const SimObject* moving, const std::vector<uint32_t>& shape_slots,
+                               Pose from, Pose to) {
+    for (std::size_t child = 0; child < shape_slots.size(); ++child) {
+        swept.clear();
+        sim.SweepForTriggers(moving, static_cast<int>(child), from, to, swept);
+        const ColliderRecord& self = colliders[shape_slots[child]];
+        for (const ShapeRef& hit : swept) {
+            uint32_t other = ColliderSlot(hit);
+            if (other == kNoSlot) continue;
+            pairs.Add(PairTracker::Make(self.id, shape_slots[child], colliders[other].id, other,
+                                        true, true, -1));
+        }
+    }
+}
+
+void PhysicsState::SweepOwn(uint32_t slot, Pose from, Pose to) {
+    ColliderRecord& self = colliders[slot];
+    if (from == to) return;
+    swept.clear();
+    sim.SweepForTriggers(self.own, 0, from, to, swept);
+    for (const ShapeRef& hit : swept) {
+        uint32_t other = ColliderSlot(hit);
+        if (other == kNoSlot) continue;
+        pairs.Add(PairTracker::Make(self.id, slot, colliders[other].id, other, true, true, -1));
+    }
+}
+
+// Kinematic bodies sweep from their pose at the last step to the pose pushed for
+// this one; continuous dynamic bodies over the motion of this step. Their
+// triggers sweep between their last two pushed poses.
+void PhysicsState::SweepMovedBodies() {
+    for (BodyRecord& record : bodies) {
+        if (!record.body || !record.sim || !(record.kinematic || record.continuous)) continue;
+        Pose now = sim.GetPose(record.sim);
+        if (now != record.step_pose) SweepShapes(record.sim, record.shapes, record.step_pose, now);
+        record.step_pose = now;
+        for (uint32_t trigger : record.triggers)
+            SweepOwn(trigger, colliders[trigger].step_pose, colliders[trigger].placed);
+    }
+    for (ColliderRecord& record : colliders)
+        if (record.own) record.step_pose = record.placed;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,130 @@
+#pragma once
+// The physics of one world: every rigid body, collider and joint of its scenes,
+// stepped in the fixed steps of the frame loop (0.02 s of scaled time each, so
+// slow motion slows the simulation). Components reach it through
+// `GetObject().GetWorld().System<PhysicsWorld>()`.
+//
+// One step, in order:
+//   1. new, changed and removed components are applied (fields are read here);
+//   2. moved transforms are pushed: kinematic bodies, static colliders, triggers,
+//      and dynamic bodies whose transform was set (teleported);
+//   3. the simulation advances one step;
+//   4. dynamic bodies' poses are written to their transforms, parents before
+//      children; broken joints are taken out;
+//   5. kinematic and continuous bodies are swept from their last pose against
+//      triggers, so that crossing one within a step still counts;
+//   6. contact and trigger entries (and trigger exits) are found, then delivered
+//      to components: contacts first, then trigger entries, then trigger exits,
+//      each ordered by when the pair's colliders joined the simulation. Components
+//      may deactivate or destroy objects from these hooks.
+//
+// Contact entries need one dynamic body; trigger pairs need one body of any kind.
+// A collider taken out of the simulation (deactivated, disabled, destroyed) ends
+// its pairs without an exit; put back, it reports its entries again.
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/layers.hpp"
+
+namespace engine {
+
+class Collider;
+class Joint;
+class RigidBody;
+
+namespace detail {
+struct PhysicsState;
+}
+
+// Whether a query reports trigger colliders.
+enum class QueryTriggers { UseGlobal, Ignore, Collide };
+
+struct RaycastHit {
+    Object* object = nullptr;  // the collider's object
+    Collider* collider = nullptr;
+    RigidBody* body = nullptr;  // the body the collider is part of; null when static
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};      // unit, out of the surface hit
+    float distance = 0.0f;  // metres from the origin along the ray
+};
+
+class PhysicsWorld final : public EngineSystem {
+  public:
+    static constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    World& GetWorld() const { return *world_; }
+
+    Vec3 Gravity() const;
+    void SetGravity(Vec3 metres_per_second_squared);
+
+    // Layers ------------------------------------------------------------------
+    void SetLayerNames(std::array<std::string, kLayerCount> names);
+    const std::string& LayerName(int layer) const;
+    int LayerIndex(std::string_view name) const;  // -1 when unknown
+    uint32_t LayerMask(std::string_view name) const { return LayerMask({name}); }
+    uint32_t LayerMask(std::initializer_list<std::string_view> names) const;
+    void SetLayersCollide(int a, int b, bool collide);
+    bool LayersCollide(int a, int b) const;
+    const LayerTable& Layers() const;
+
+    // Queries -----------------------------------------------------------------
+    // What UseGlobal means; true by default.
+    bool QueriesHitTriggers() const { return queries_hit_triggers_; }
+    void SetQueriesHitTriggers(bool hit) { queries_hit_triggers_ = hit; }
+
+    // Queries see colliders that joined or left and objects that moved since the last
+    // step; changed fields (sizes, trigger flags, a new scale) count from the next step
+    // or SyncTransforms().
+    //
+    // The closest collider along the ray on a layer in `layer_mask`. A zero
+    // direction hits nothing; a ray starting inside a collider does not hit it.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float max_distance = kUnlimited,
+                                      uint32_t layer_mask = kAllLayers,
+                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
+    // Every collider along the ray, nearest first.
+    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float max_distance = kUnlimited,
+                                       uint32_t layer_mask = kAllLayers,
+                                       QueryTriggers triggers = QueryTriggers::UseGlobal);
+
+    // Applies changed fields and moved transforms now rather than at the next step.
+    void SyncTransforms();
+
+    // Counts, for tests and statistics.
+    std::size_t BodyCount() const;
+    std::size_t ColliderCount() const;
+    std::size_t JointCount() const;  // joints acting now
+    uint64_t StepCount() const { return step_count_; }
+
+    void FixedStep(float step_seconds) override;
+
+  private:
+    friend class Collider;
+    friend class Joint;
+    friend class RigidBody;
+
+    detail::PhysicsState& State() const { return *state_; }
+    std::vector<RaycastHit> Cast(Vec3 origin, Vec3 direction, float max_distance,
+                                 uint32_t layer_mask, QueryTriggers triggers, bool all);
+
+    World* world_;
+    std::unique_ptr<detail::PhysicsState> state_;
+    bool queries_hit_triggers_ = true;
+    uint64_t step_count_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+// What the route asks of the components it wakes or reports to, so that this
+// folder does not depend on the enemy and player folders that implement them.
+
+#include "engine/core/handle.hpp"
+
+namespace engine {
+class Object;
+}
+
+// An enemy of a stage (the standard enemy; the dismemberable one has its own).
+class StageEnemy {
+  public:
+    virtual ~StageEnemy() = default;
+    virtual void Run() = 0;
+    virtual void SetPlayer(engine::Ref<engine::Object> player) = 0;
+};
+
+// The dismemberable enemy, woken after the standard one and the targets.
+class StageDismemberable {
+  public:
+    virtual ~StageDismemberable() = default;
+    virtual void Run() = 0;
+    virtual void SetPlayer(engine::Ref<engine::Object> player) = 0;
+};
+
+// A pop-up target of a stage.
+class StageTarget {
+  public:
+    virtual ~StageTarget() = default;
+    virtual void Erect() = 0;
+};
+
+// The player's controller, as the route and the movement see it.
+class PlayerControllerHooks {
+  public:
+    virtual ~PlayerControllerHooks() = default;
+    virtual void PlayerStopped() = 0;
+};

@@ -1,0 +1,62 @@
+// The sandbox scenes of the content folder, played headless: each shows what it
+// is there to show.
+
+#include <gmock/gmock.h>
+
+#include "app/register_types.hpp"
+#include "engine/data/content.hpp"
+#include "engine/storage/key_value_store.hpp"
+#include "engine/storage/store.hpp"
+#include "game/flow/game_manager.hpp"
+
+namespace railstrike {
+namespace {
+
+class ContentScenes : public testing::Test {
+  protected:
+    ContentScenes() {
+        RegisterAllTypes();
+        GameManager::ResetStatics();
+        engine::Store::Use(store_.get());
+    }
+    ~ContentScenes() override {
+        world_.reset();
+        engine::Store::Use(nullptr);
+        GameManager::ResetStatics();
+    }
+
+    void Load(const std::string& scene) {
+        content_ = std::make_unique<engine::ContentLibrary>(*world_, RAILSTRIKE_CONTENT);
+        ASSERT_TRUE(world_->LoadSceneNow(content_->Source(scene)))
+            << testing::PrintToString(world_->LastLoadErrors());
+    }
+    engine::Vec3 PositionOf(const char* name) {
+        engine::Object* object = world_->FindObject(name);
+        return object ? object->transform.Position() : engine::Vec3(NAN);
+    }
+
+    std::unique_ptr<engine::KeyValueStore> store_ = engine::KeyValueStore::OpenInMemory();
+    std::unique_ptr<engine::World> world_ = std::make_unique<engine::World>();
+    std::unique_ptr<engine::ContentLibrary> content_;
+};
+
+TEST_F(ContentScenes, PhysicsSandboxBodiesFallAndSettleOnTheFloor) {
+    Load("scenes/physics-sandbox.json");
+    float start = PositionOf("Crate 4").y;
+    world_->RunFrames(600);  // ten seconds
+    EXPECT_LT(PositionOf("Crate 4").y, start - 3.0f);
+    for (const char* crate : {"Crate 1", "Crate 2", "Crate 3", "Crate 4"}) {
+        SCOPED_TRACE(crate);
+        EXPECT_GT(PositionOf(crate).y, 0.3f);  // resting on the floor or on each other
+        EXPECT_LT(PositionOf(crate).y, 4.5f);
+    }
+    EXPECT_NEAR(PositionOf("Ball 1").y, 0.5f, 0.05f);  // rolled down the ramp, kept by the rim
+    EXPECT_NEAR(PositionOf("Ball 2").y, 0.35f, 0.05f);
+    // The chain hangs from the beam, which stays where it was put.
+    EXPECT_NEAR(PositionOf("Beam").y, 6.0f, 1e-4f);
+    EXPECT_LT(PositionOf("Weight").y, 5.0f);
+    EXPECT_GT(PositionOf("Weight").y, 2.5f);
+}
+
+}  // namespace
+}  // namespace railstrike
