@@ -111,31 +111,49 @@ TEST_F(Movement, TheCharacterTurnsGraduallyTowardsTheWaypointsOrientation) {
 }
 
 TEST_F(Movement, AJumpFollowsItsPathAtConstantSpeedAndLands) {
-    PlayerMovement* movement = MakePlayer(4.0f);
-    AddWaypoint({0, 0, 0}, 1);
-    WaypointScript* landing = AddWaypoint({0, 0, 12}, 1);
-    auto path = std::make_shared<engine::BezierPath>();
-    ASSERT_TRUE(path->SetControlPoints({{0, 0, 0}, {0, 0, 4}, {0, 0, 8}, {0, 0, 12}}));
-    landing->Jump = true;
-    landing->JumpSpeed = 6.0f;
-    landing->JumpPath = path;
-    FinishRoute();
-    Step();
-    GameManager::ChangeGameStatus(GameStatus::playing);
-    int stopped_frame = -1;
-    int frame = 0;
-    PlayerMovement::OnPlayerStopped.Add([&] { stopped_frame = frame; });
-    movement->MovePlayer();
-    EXPECT_TRUE(movement->Jumping);
-    for (frame = 1; frame <= 200 && movement->Moving; ++frame) {
+    struct Case {
+        float time_scale;
+        int landing_frame;  // 1/64 s frames: 2 s of scaled time
+        int halfway_frame;  // where 6 of the 12 units are behind
+    };
+    for (const Case& c : {Case{1.0f, 128, 64}, Case{0.5f, 256, 128}}) {
+        SCOPED_TRACE(c.time_scale);
+        world_ =
+            std::make_unique<engine::World>(std::make_unique<engine::FixedStepClock>(1.0 / 64));
+        GameManager::ResetStatics();
+        game_ = MakeGameManager();
+        route_ = nullptr;
+        level_ = Make("Level");
+        level_->SetActive(false);
+        PlayerMovement* movement = MakePlayer(4.0f);
+        AddWaypoint({0, 0, 0}, 1);
+        WaypointScript* landing = AddWaypoint({0, 0, 12}, 1);
+        auto path = std::make_shared<engine::BezierPath>();
+        ASSERT_TRUE(path->SetControlPoints({{0, 0, 0}, {0, 0, 4}, {0, 0, 8}, {0, 0, 12}}));
+        landing->Jump = true;
+        landing->JumpSpeed = 6.0f;
+        landing->JumpPath = path;
+        FinishRoute();
         Step();
-        if (frame == 64) {
-            EXPECT_NEAR(player_->transform.Position().z, 6.0f, 1e-3f);  // 1 s in
+        GameManager::ChangeGameStatus(GameStatus::playing);
+        engine::Time::SetTimeScale(c.time_scale);
+        Step();
+        int stopped_frame = -1;
+        int frame = 0;
+        PlayerMovement::OnPlayerStopped.Add([&] { stopped_frame = frame; });
+        movement->MovePlayer();
+        EXPECT_TRUE(movement->Jumping);
+        for (frame = 1; frame <= 400 && movement->Moving; ++frame) {
+            Step();
+            if (frame == c.halfway_frame) {
+                EXPECT_NEAR(player_->transform.Position().z, 6.0f, 1e-3f);
+            }
         }
+        EXPECT_EQ(stopped_frame, c.landing_frame);
+        EXPECT_FALSE(movement->Jumping);
+        EXPECT_NEAR(player_->transform.Position().z, 12.0f, 1e-3f);
+        engine::EventRegistry::ResetAll();
     }
-    EXPECT_EQ(stopped_frame, 128);  // 2 s of scaled time
-    EXPECT_FALSE(movement->Jumping);
-    EXPECT_NEAR(player_->transform.Position().z, 12.0f, 1e-3f);
 }
 
 TEST_F(Movement, ClearingTheLastStageWinsAndStopsThePlayer) {
