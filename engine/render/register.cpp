@@ -1,5 +1,7 @@
 #include "engine/render/register.hpp"
 
+#include "engine/render/camera.hpp"
+
 #include "engine/render/mesh_file.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_codec.hpp"
@@ -59,6 +61,10 @@ void RegisterParticleEffect(TypeRegistry& registry) {
 }  // namespace
 
 void RegisterRenderTypes(TypeRegistry& registry) {
+    registry.Component<Camera>()
+        .Field("FieldOfView", &Camera::FieldOfView)
+        .Field("NearClipPlane", &Camera::NearClipPlane)
+        .Field("FarClipPlane", &Camera::FarClipPlane);
     RegisterMeshRenderer(registry);
     RegisterParticleEffect(registry);
 }
