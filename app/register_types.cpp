@@ -8,6 +8,7 @@
 #include "engine/render/register.hpp"
 #include "game/flow/register.hpp"
 #include "game/route/register.hpp"
+#include "game/weapons/register.hpp"
 
 namespace railstrike {
 
@@ -21,6 +22,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     RegisterDemoTypes(registry);
     RegisterFlowTypes(registry);
     RegisterRouteTypes(registry);
+    RegisterWeaponTypes(registry);
 }
 
 }  // namespace railstrike

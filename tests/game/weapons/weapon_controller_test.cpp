@@ -1,0 +1,398 @@
+// The weapon controller: the two-index pool rule, automatic fire timing, shot
+// refusal, status changes, arrow and disc shots, and the ToggleArrow event.
+
+#include "game/weapons/weapon_controller.hpp"
+
+#include <map>
+#include <numeric>
+
+#include "engine/render/particle_effect.hpp"
+#include "game/weapons/arrow_script.hpp"
+#include "game/weapons/bullet_script.hpp"
+#include "weapons_fixture.hpp"
+
+namespace game_test {
+namespace {
+
+// Journals each pooled projectile switching on and off, by its pool slot.
+class SlotProbe : public engine::Component {
+  public:
+    int32_t slot = -1;
+
+  protected:
+    void OnEnabled() override { testing_support::Note(std::to_string(slot) + ":on"); }
+    void OnDisabled() override { testing_support::Note(std::to_string(slot) + ":off"); }
+};
+
+class ControllerTest : public WeaponsWorld {
+  protected:
+    explicit ControllerTest(double frame_seconds = 1.0 / 64.0) {
+        world_.reset();  // first: a world restores the current one when it goes
+        UseExactFrames(frame_seconds);
+        game_ = MakeGameManager();
+        WeaponController::WeaponShot.Add([this] { ++shots_; });
+        level_ = Make("Level");
+        level_->SetActive(false);
+        Make("Container", level_)->AddComponent<ModelContainer>();
+        engine::Object* flash = Make("Flash", level_);
+        flash->AddComponent<MuzzleFlash>();  // found only while active, as in a scene
+        Make("Flash Effect", flash)->AddComponent<engine::ParticleEffect>()->PlayOnEnable = false;
+        hand_ = Make("Hand", level_);
+        hand_->transform.SetPosition({0, 1, 0});
+        controller_ = hand_->AddComponent<WeaponController>();
+    }
+
+    // A weapon whose model is a box with a muzzle child 0.5 ahead; `model_extra`
+    // adds components to the model's root.
+    std::shared_ptr<WeaponSO> Weapon(WeaponType type, int32_t pool,
+                                     void (*model_extra)(engine::Object&) = nullptr) {
+        auto weapon = std::make_shared<WeaponSO>();
+        weapon->Type = type;
+        weapon->AmmoPool = pool;
+        weapon->AmmoSpeed = 30.0f;
+        weapon->BulletsPerMinute = 600;
+        auto model = World().CreateTemplate("Model");
+        engine::Object* muzzle = model->CreateObject("Muzzle", &model->Root());
+        muzzle->transform.SetLocalPosition({0, 0, 0.5f});
+        model->Root().AddComponent<WeaponModel>()->Muzzle = muzzle;
+        if (model_extra) model_extra(model->Root());
+        weapon->WeaponModel = model;
+        weapon->Ammo =
+            type == WeaponType::Arrow || type == WeaponType::Disc ? ArrowAmmo() : BulletAmmo();
+        return weapon;
+    }
+
+    engine::TemplateRef BulletAmmo() {
+        auto ammo = World().CreateTemplate("Round");
+        engine::Object& root = ammo->Root();
+        root.SetTag("Bullet");
+        root.AddComponent<engine::RigidBody>()->UseGravity = false;
+        root.AddComponent<engine::SphereCollider>()->Radius = 0.05f;
+        root.AddComponent<BulletScript>();
+        root.AddComponent<SlotProbe>();
+        return ammo;
+    }
+
+    engine::TemplateRef ArrowAmmo() {
+        auto ammo = World().CreateTemplate("Bolt");
+        engine::Object& root = ammo->Root();
+        root.SetTag("Arrow");
+        root.AddComponent<engine::RigidBody>();
+        root.AddComponent<engine::BoxCollider>()->IsTrigger = true;
+        root.AddComponent<ArrowScript>();
+        return ammo;
+    }
+
+    void Begin(WeaponRef weapon) {
+        controller_->DefaultWeapon = std::move(weapon);
+        level_->SetActive(true);
+        Step();
+        NumberSlots();
+    }
+
+    void NumberSlots() {
+        for (std::size_t i = 0; i < controller_->Bullets.size(); ++i)
+            controller_->Bullets[i]->GetComponent<SlotProbe>()->slot = static_cast<int32_t>(i);
+    }
+
+    // One tap as the player controller makes it.
+    void Tap() {
+        controller_->Shoot({0, 0, 1});
+        controller_->StopShooting();
+    }
+
+    // The slot a tap fired (the active projectile at the muzzle) and the slot it
+    // switched off first, or -1.
+    std::pair<int, int> TapAndSee() {
+        for (auto& projectile : controller_->Bullets)
+            projectile->transform.SetPosition({0, -100, 0});
+        testing_support::Journal().clear();
+        Tap();
+        int fired = -1;
+        engine::Vec3 muzzle = controller_->Muzzle->transform.Position();
+        for (std::size_t i = 0; i < controller_->Bullets.size(); ++i) {
+            engine::Object* p = controller_->Bullets[i].Get();
+            if (p->ActiveSelf() && glm::distance(p->transform.Position(), muzzle) < 1e-4f)
+                fired = static_cast<int>(i);
+        }
+        int recycled = -1;
+        for (const std::string& line : testing_support::Journal())
+            if (line.ends_with(":off")) recycled = std::stoi(line);
+        return {fired, recycled};
+    }
+
+    int ArrowCount() { return static_cast<int>(World().FindAll<ArrowScript>().size()); }
+
+    GameManager* game_ = nullptr;
+    engine::Object* level_ = nullptr;
+    engine::Object* hand_ = nullptr;
+    WeaponController* controller_ = nullptr;
+    int shots_ = 0;
+};
+
+TEST_F(ControllerTest, PoolOfFiveFiresFourSlotsAndResetsAllButTheLast) {
+    Begin(Weapon(WeaponType::Bullet, 5));
+    ASSERT_EQ(controller_->Bullets.size(), 4u);
+    const std::pair<int, int> expected[] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {0, 0},
+                                            {1, 1},  {2, 2},  {3, -1}, {0, 0}};
+    for (std::size_t shot = 0; shot < std::size(expected); ++shot) {
+        SCOPED_TRACE("shot " + std::to_string(shot + 1));
+        EXPECT_EQ(TapAndSee(), expected[shot]);
+    }
+    EXPECT_EQ(shots_, 9);
+}
+
+// Twenty projectiles and a threshold of 5: the recycle index trails the fire
+// index once it has passed 5, and wraps to 0 on its own.
+TEST_F(ControllerTest, TrailingRecycleOverTwentyWithThresholdFive) {
+    Begin(Weapon(WeaponType::Bullet, 21));
+    ASSERT_EQ(controller_->Bullets.size(), 20u);
+    controller_->AmmoPool = 5;
+    const std::map<int, std::pair<int, int>> expected = {
+        {1, {0, -1}},  {6, {5, -1}},  {7, {6, 0}}, {20, {19, 13}},
+        {21, {0, 14}}, {26, {5, -1}}, {27, {6, 0}}};
+    for (int shot = 1; shot <= 27; ++shot) {
+        auto seen = TapAndSee();
+        if (auto it = expected.find(shot); it != expected.end()) {
+            SCOPED_TRACE("shot " + std::to_string(shot));
+            EXPECT_EQ(seen, it->second);
+        }
+    }
+}
+
+TEST_F(ControllerTest, FiredBulletLeavesTheMuzzleAlongTheHandsForwardAxis) {
+    Begin(Weapon(WeaponType::Bullet, 3));
+    hand_->transform.SetRotation(engine::FromEuler({0, 90, 0}));
+    Tap();
+    engine::Object* bullet = controller_->Bullets[0].Get();
+    auto* body = bullet->GetComponent<engine::RigidBody>();
+    EXPECT_FALSE(body->IsKinematic);
+    EXPECT_EQ(body->CollisionDetectionMode, engine::CollisionDetection::Continuous);
+    EXPECT_LT(glm::distance(body->Velocity(), engine::Vec3(30, 0, 0)), 1e-3f);
+    EXPECT_TRUE(bullet->GetComponent<BulletScript>()->RotationStabilized);
+}
+
+TEST_F(ControllerTest, ShootIsRefusedWhileShooting) {
+    Begin(Weapon(WeaponType::Bullet, 5));
+    controller_->Shoot({0, 0, 1});
+    controller_->Shoot({0, 0, 1});
+    EXPECT_EQ(shots_, 1);
+    controller_->Run();
+    controller_->Shoot({0, 0, 1});
+    EXPECT_EQ(shots_, 2);
+}
+
+TEST_F(ControllerTest, EmptyPoolOrMissingMuzzleFiresNothing) {
+    struct Case {
+        const char* trace;
+        int32_t pool;
+        bool muzzle;
+    };
+    const Case cases[] = {{"pool 1", 1, true},
+                          {"pool 0", 0, true},
+                          {"pool -3", -3, true},
+                          {"no WeaponModel", 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        auto weapon = Weapon(WeaponType::Bullet, c.pool);
+        if (!c.muzzle) {
+            auto bare = World().CreateTemplate("Bare Model");
+            weapon->WeaponModel = bare;
+        }
+        controller_->ChangeCurrentWeapon(weapon);
+        shots_ = 0;
+        std::size_t pool_before = controller_->Bullets.size();
+        Tap();
+        controller_->ShootAuto();
+        Step(3);
+        controller_->AutomaticShooting = false;
+        EXPECT_EQ(shots_, 0);
+        EXPECT_EQ(controller_->Bullets.size(), pool_before);
+    }
+}
+
+TEST_F(ControllerTest, SecondWeaponAppendsToThePoolAndFiringContinues) {
+    Begin(Weapon(WeaponType::Bullet, 4));
+    EXPECT_EQ(TapAndSee().first, 0);
+    EXPECT_EQ(TapAndSee().first, 1);
+    controller_->ChangeCurrentWeapon(Weapon(WeaponType::Bullet, 3));
+    NumberSlots();
+    ASSERT_EQ(controller_->Bullets.size(), 5u);
+    const int expected[] = {2, 3, 4, 0};
+    for (int slot : expected)
+        EXPECT_EQ(TapAndSee().first, slot);
+}
+
+TEST_F(ControllerTest, MuzzleFlashOnlyForPooledSingleShots) {
+    struct Case {
+        WeaponType type;
+        bool flash;
+    };
+    const Case cases[] = {
+        {WeaponType::Bullet, true}, {WeaponType::SlicingArrow, true}, {WeaponType::Disc, false}};
+    Begin(Weapon(WeaponType::Bullet, 3));
+    engine::Object* flash = level_->FindChild("Flash");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        flash->SetActive(false);
+        controller_->ChangeCurrentWeapon(Weapon(c.type, 3));
+        Step();
+        Tap();
+        EXPECT_EQ(flash->ActiveSelf(), c.flash);
+    }
+}
+
+class ArrowShotTest : public ControllerTest {
+  protected:
+    static void WithCrossbow(engine::Object& model) { model.AddComponent<CrossbowAnimation>(); }
+    static void WithBow(engine::Object& model) { model.AddComponent<BowAnimation>(); }
+    static void WithBoth(engine::Object& model) {
+        WithCrossbow(model);
+        WithBow(model);
+    }
+};
+
+TEST_F(ArrowShotTest, ArrowsComeFromEachAnimationThatIsNotReloading) {
+    struct Case {
+        const char* trace;
+        void (*model)(engine::Object&);
+        bool reloading;
+        int arrows;
+    };
+    const Case cases[] = {
+        {"crossbow", WithCrossbow, false, 1},
+        {"bow", WithBow, false, 1},
+        {"both", WithBoth, false, 2},
+        {"neither", nullptr, false, 0},
+        {"crossbow reloading", WithCrossbow, true, 0},
+        {"both reloading", WithBoth, true, 0},
+    };
+    Begin(Weapon(WeaponType::Bullet, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        controller_->ChangeCurrentWeapon(Weapon(WeaponType::Arrow, 1, c.model));
+        Step();  // the previous model goes at the end of the frame
+        engine::Object* model = controller_->CurrentWeaponObject.Get();
+        if (auto* crossbow = model->GetComponent<CrossbowAnimation>())
+            crossbow->Reloading = c.reloading;
+        if (auto* bow = model->GetComponent<BowAnimation>()) bow->Reloading = c.reloading;
+        int before = ArrowCount();
+        shots_ = 0;
+        Tap();
+        EXPECT_EQ(ArrowCount() - before, c.arrows);
+        EXPECT_EQ(shots_, c.arrows);
+        EXPECT_FALSE(controller_->Shooting);
+    }
+}
+
+TEST_F(ArrowShotTest, ArrowLeavesTheMuzzleKinematicAndLaunched) {
+    Begin(Weapon(WeaponType::Arrow, 1, WithCrossbow));
+    hand_->transform.SetRotation(engine::FromEuler({0, -90, 0}));
+    Tap();
+    engine::Object* arrow = controller_->CurrentArrow.Get();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->Parent(), nullptr);
+    EXPECT_TRUE(arrow->GetComponent<engine::RigidBody>()->IsKinematic);
+    auto* script = arrow->GetComponent<ArrowScript>();
+    EXPECT_TRUE(script->flying);
+    EXPECT_FLOAT_EQ(script->ArrowSpeed, 30.0f);
+    EXPECT_LT(glm::distance(arrow->transform.Forward(), engine::Vec3(-1, 0, 0)), 1e-4f);
+    EXPECT_LT(glm::distance(arrow->transform.Position(), controller_->Muzzle->transform.Position()),
+              1e-4f);
+}
+
+TEST_F(ArrowShotTest, DiscsAlwaysThrow) {
+    Begin(Weapon(WeaponType::Disc, 1));
+    for (int i = 0; i < 3; ++i)
+        Tap();
+    EXPECT_EQ(ArrowCount(), 3);
+}
+
+TEST_F(ControllerTest, ToggleArrowOnlyForWeaponsWithAnArrowCopy) {
+    std::vector<const engine::ObjectTemplate*> heard;
+    WeaponController::ToggleArrow.Add(
+        [&](engine::TemplateRef dummy) { heard.push_back(dummy.get()); });
+    auto plain = Weapon(WeaponType::Bullet, 3);
+    auto with_dummy = Weapon(WeaponType::Arrow, 1);
+    with_dummy->ArrowDummy = World().CreateTemplate("Dummy");
+    Begin(plain);
+    controller_->ChangeCurrentWeapon(with_dummy);
+    controller_->ChangeCurrentWeapon(plain);
+    EXPECT_EQ(heard, std::vector<const engine::ObjectTemplate*>{with_dummy->ArrowDummy.get()});
+}
+
+TEST_F(ControllerTest, LeavingPlayingStopsAutomaticFire) {
+    struct Case {
+        GameStatus status;
+        bool still_firing;
+    };
+    const Case cases[] = {{GameStatus::pause, false},
+                          {GameStatus::win, false},
+                          {GameStatus::gameover, false},
+                          {GameStatus::playing, true}};
+    Begin(Weapon(WeaponType::Bullet, 30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GameStatusName(c.status));
+        GameManager::ChangeGameStatus(GameStatus::playing);
+        controller_->ShootAuto();
+        Step();
+        GameManager::ChangeGameStatus(c.status);
+        EXPECT_EQ(controller_->AutomaticShooting, c.still_firing);
+        EXPECT_TRUE(controller_->Shooting);
+        controller_->AutomaticShooting = false;
+        controller_->StopShooting();
+        Step();
+    }
+}
+
+// Frames of 0.25 s at 120 per minute (period 0.5 s): shots come 0.5 s, then
+// every 0.75 s apart; what is left of time_passed opens the next burst.
+class AutomaticFireTest : public ControllerTest {
+  protected:
+    AutomaticFireTest() : ControllerTest(0.25) {}
+
+    std::vector<int> Hold(int frames) {
+        std::vector<int> per_frame;
+        for (int i = 0; i < frames; ++i) {
+            int before = shots_;
+            controller_->ShootAuto();
+            Step();
+            per_frame.push_back(shots_ - before);
+        }
+        controller_->AutomaticShooting = false;
+        return per_frame;
+    }
+};
+
+TEST_F(AutomaticFireTest, OpeningShotStrictPeriodAndCarriedTime) {
+    auto weapon = Weapon(WeaponType::Bullet, 40);
+    weapon->BulletsPerMinute = 120;
+    Begin(weapon);
+    EXPECT_EQ(Hold(11), (std::vector<int>{1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
+    Step();  // released: the next hold opens with a shot
+    EXPECT_FLOAT_EQ(controller_->time_passed, 0.5f);
+    EXPECT_EQ(Hold(4), (std::vector<int>{2, 0, 0, 1}));
+}
+
+TEST_F(AutomaticFireTest, ZeroPerMinuteFiresTheOpeningShotOnly) {
+    auto weapon = Weapon(WeaponType::Bullet, 10);
+    weapon->BulletsPerMinute = 0;
+    Begin(weapon);
+    std::vector<int> shots = Hold(20);
+    EXPECT_EQ(std::accumulate(shots.begin(), shots.end(), 0), 1);
+}
+
+TEST_F(ControllerTest, SustainedAutomaticFireCreatesNoObjects) {
+    Begin(Weapon(WeaponType::Bullet, 12));
+    int objects = CountObjects();
+    for (int frame = 0; frame < 300; ++frame) {
+        controller_->ShootAuto();
+        Step();
+    }
+    // 0.1 s between shots is 6.4 frames of 1/64 s, rounded up to 7: 1 + 300 / 7.
+    EXPECT_EQ(shots_, 43);
+    EXPECT_EQ(CountObjects(), objects);
+}
+
+}  // namespace
+}  // namespace game_test
