@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/core/random.hpp"
+#include "engine/platform/log.hpp"
 
 namespace railstrike {
 
@@ -63,7 +64,13 @@ void Spawner::SpawnOne() {
 
 namespace railstrike {
 
+void EventLogger::Log(const std::string& text) {
+    ++count_;
+    engine::Log::Info("\"" + GetObject().Path() + "\": " + text);
+}
+
 void RegisterDemoTypes(engine::TypeRegistry& registry) {
+    registry.Component<EventLogger>().Operation("Log", &EventLogger::Log);
     registry.Component<Spinner>().Field("DegreesPerSecond", &Spinner::DegreesPerSecond);
     registry.Component<Bobber>()
         .Field("Amplitude", &Bobber::Amplitude)

@@ -2,6 +2,7 @@
 // Behaviours of the demo scene. Speeds are per second of scaled time, angles in degrees.
 
 #include <memory>
+#include <string>
 
 #include "engine/core/world.hpp"
 #include "engine/data/type_registry.hpp"
@@ -73,6 +74,17 @@ class Spawner : public engine::Component {
     engine::Routine SpawnRepeatedly();
 
     int spawned_ = 0;
+};
+
+// Writes what animation events (or buttons) tell it to the log, and counts them:
+// a way to see a clip's events fire in a sandbox.
+class EventLogger : public engine::Component {
+  public:
+    void Log(const std::string& text);
+    int Count() const { return count_; }
+
+  private:
+    int count_ = 0;
 };
 
 // Makes these types usable from scene files.

@@ -1,7 +1,11 @@
 #include "engine/kits/register.hpp"
 
+#include "engine/kits/blade.hpp"
 #include "engine/kits/paths_file.hpp"
 #include "engine/kits/paths_holder.hpp"
+#include "engine/kits/ragdoll.hpp"
+#include "engine/kits/slicer.hpp"
+#include "engine/physics/rigid_body.hpp"
 
 namespace engine {
 
@@ -10,6 +14,16 @@ void RegisterKitTypes(TypeRegistry& registry) {
                              {{"world", PathSpace::World}, {"local", PathSpace::Local}});
     registry.Asset<BezierPath>("BezierPath", "paths").ReadJson(ReadBezierPath);
     registry.Component<PathHolder>().Field("Path", &PathHolder::Path);
+    registry.Component<Ragdoll>()
+        .Field("Parts", &Ragdoll::Parts)
+        .Operation("Disconnect", &Ragdoll::Disconnect)
+        .Operation("EnterRagdollMode", &Ragdoll::EnterRagdollMode)
+        .Operation("LeaveRagdollMode", &Ragdoll::LeaveRagdollMode);
+    registry.Component<CharacterSlicer>()
+        .Field("SeparationSpeed", &CharacterSlicer::SeparationSpeed)
+        .Operation("ConvertToRagdoll",
+                   static_cast<void (CharacterSlicer::*)()>(&CharacterSlicer::ConvertToRagdoll));
+    registry.Component<SlicingBlade>().Field("CuttingDirection", &SlicingBlade::CuttingDirection);
 }
 
 }  // namespace engine

@@ -3,8 +3,11 @@
 
 #include <gmock/gmock.h>
 
+#include "app/demo_components.hpp"
 #include "app/register_types.hpp"
+#include "engine/animation/animator.hpp"
 #include "engine/data/content.hpp"
+#include "engine/platform/log.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
 #include "game/flow/game_manager.hpp"
@@ -16,6 +19,7 @@ class ContentScenes : public testing::Test {
   protected:
     ContentScenes() {
         RegisterAllTypes();
+        engine::Log::SetMinimumLevel(engine::LogLevel::Warning);  // the sandboxes chat
         GameManager::ResetStatics();
         engine::Store::Use(store_.get());
     }
@@ -23,6 +27,7 @@ class ContentScenes : public testing::Test {
         world_.reset();
         engine::Store::Use(nullptr);
         GameManager::ResetStatics();
+        engine::Log::SetMinimumLevel(engine::LogLevel::Info);
     }
 
     void Load(const std::string& scene) {
@@ -56,6 +61,21 @@ TEST_F(ContentScenes, PhysicsSandboxBodiesFallAndSettleOnTheFloor) {
     EXPECT_NEAR(PositionOf("Beam").y, 6.0f, 1e-4f);
     EXPECT_LT(PositionOf("Weight").y, 5.0f);
     EXPECT_GT(PositionOf("Weight").y, 2.5f);
+}
+
+TEST_F(ContentScenes, AnimationSandboxLogsEventsDropsARagdollAndCutsAFigure) {
+    Load("scenes/animation-sandbox.json");
+    engine::Object* target = world_->FindObject("Target");
+    ASSERT_NE(target, nullptr);
+    std::size_t target_parts = world_->ActiveScene().ObjectCount();
+    float faller_height = PositionOf("Faller/Body").y;
+    world_->RunFrames(240);  // four seconds: waves, the fall at one second, the blade's pass
+
+    EXPECT_GE(world_->FindObject("Waver")->GetComponent<EventLogger>()->Count(), 6);
+    EXPECT_EQ(world_->FindObject("Faller")->GetComponent<EventLogger>()->Count(), 1);
+    EXPECT_LT(PositionOf("Faller/Body").y, faller_height - 0.3f);  // it fell
+    EXPECT_EQ(target->GetComponent<engine::Animator>(), nullptr);  // the cut took the animation
+    EXPECT_GT(world_->ActiveScene().ObjectCount(), target_parts);  // and made pieces
 }
 
 }  // namespace
