@@ -42,10 +42,10 @@ ReadContext TreeBuilder::Context(const std::string& pointer, Object* holder) con
     return context;
 }
 
-bool TreeBuilder::CheckKeys(const Json& spec, const std::string& pointer,
+bool TreeBuilder::CheckKeys(const Json& node, const std::string& pointer,
                             const std::vector<std::string>& allowed) {
     bool ok = true;
-    for (const auto& [key, value] : spec.items()) {
+    for (const auto& [key, value] : node.items()) {
         if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
         problems_.Error(document_.File(), PointerAppend(pointer, key),
                         "unknown key \"" + key + "\"" + DidYouMean(key, allowed));
@@ -112,40 +112,40 @@ Object* TreeBuilder::Place(std::unique_ptr<Object> tree, Object* parent) {
     return &template_->Root();
 }
 
-Object* TreeBuilder::BuildObject(const Json& spec, const std::string& pointer, Object* parent) {
-    if (!spec.is_object()) {
-        problems_.Error(document_.File(), pointer, "expected an object, found " + Describe(spec));
+Object* TreeBuilder::BuildObject(const Json& node, const std::string& pointer, Object* parent) {
+    if (!node.is_object()) {
+        problems_.Error(document_.File(), pointer, "expected an object, found " + Describe(node));
         return nullptr;
     }
-    if (spec.contains("template")) return BuildInstance(spec, pointer, parent);
-    CheckKeys(spec, pointer, kPlainObjectKeys);
+    if (node.contains("template")) return BuildInstance(node, pointer, parent);
+    CheckKeys(node, pointer, kPlainObjectKeys);
     if (!CountObjects(1, pointer)) return nullptr;
     std::string name = "Object";
-    if (!spec.contains("name")) {
+    if (!node.contains("name")) {
         problems_.Error(document_.File(), pointer, "an object needs a \"name\"");
-    } else if (!spec["name"].is_string()) {
+    } else if (!node["name"].is_string()) {
         problems_.Error(document_.File(), PointerAppend(pointer, "name"),
-                        "expected a string, found " + Describe(spec["name"]));
+                        "expected a string, found " + Describe(node["name"]));
     } else {
-        name = spec["name"].get<std::string>();
+        name = node["name"].get<std::string>();
     }
     Object* object = NewObject(name, parent);
     pointers_[object] = pointer;
-    ReadObjectProperties(*object, spec, pointer, false);
-    if (spec.contains("components"))
-        AddComponents(*object, spec["components"], PointerAppend(pointer, "components"));
-    if (spec.contains("children"))
-        AddChildren(*object, spec["children"], PointerAppend(pointer, "children"));
+    ReadObjectProperties(*object, node, pointer, false);
+    if (node.contains("components"))
+        AddComponents(*object, node["components"], PointerAppend(pointer, "components"));
+    if (node.contains("children"))
+        AddChildren(*object, node["children"], PointerAppend(pointer, "children"));
     return object;
 }
 
-Object* TreeBuilder::BuildInstance(const Json& spec, const std::string& pointer, Object* parent) {
-    CheckKeys(spec, pointer, kInstanceKeys);
+Object* TreeBuilder::BuildInstance(const Json& node, const std::string& pointer, Object* parent) {
+    CheckKeys(node, pointer, kInstanceKeys);
     std::string at = PointerAppend(pointer, "template");
     ReadContext context = Context(at, parent);
     TemplateRef source;
-    if (!FieldCodec<TemplateRef>::Read(spec["template"], source, context) || !source) {
-        if (spec["template"].is_null())
+    if (!FieldCodec<TemplateRef>::Read(node["template"], source, context) || !source) {
+        if (node["template"].is_null())
             problems_.Error(document_.File(), at, "expected a template file, found null");
         return nullptr;
     }
@@ -155,26 +155,26 @@ Object* TreeBuilder::BuildInstance(const Json& spec, const std::string& pointer,
         pointers_[&part] = pointer;
         return true;
     });
-    ReadObjectProperties(*object, spec, pointer, true);
-    if (spec.contains("components"))
-        AddComponents(*object, spec["components"], PointerAppend(pointer, "components"));
-    if (spec.contains("children"))
-        AddChildren(*object, spec["children"], PointerAppend(pointer, "children"));
-    if (spec.contains("set")) ApplySets(*object, spec["set"], PointerAppend(pointer, "set"));
+    ReadObjectProperties(*object, node, pointer, true);
+    if (node.contains("components"))
+        AddComponents(*object, node["components"], PointerAppend(pointer, "components"));
+    if (node.contains("children"))
+        AddChildren(*object, node["children"], PointerAppend(pointer, "children"));
+    if (node.contains("set")) ApplySets(*object, node["set"], PointerAppend(pointer, "set"));
     return object;
 }
 
-void TreeBuilder::ReadObjectProperties(Object& object, const Json& spec, const std::string& pointer,
+void TreeBuilder::ReadObjectProperties(Object& object, const Json& node, const std::string& pointer,
                                        bool instance) {
     ReadContext base = Context(pointer, &object);
-    if (instance && spec.contains("name")) {
+    if (instance && node.contains("name")) {
         std::string name;
-        if (FieldCodec<std::string>::Read(spec["name"], name, base.At("name")))
+        if (FieldCodec<std::string>::Read(node["name"], name, base.At("name")))
             object.SetName(name);
     }
-    if (spec.contains("tag")) {
+    if (node.contains("tag")) {
         std::string tag;
-        if (FieldCodec<std::string>::Read(spec["tag"], tag, base.At("tag"))) {
+        if (FieldCodec<std::string>::Read(node["tag"], tag, base.At("tag"))) {
             const ProjectInfo* project = content_.Project();
             if (project && !project->HasTag(tag)) {
                 std::vector<std::string> known = project->tags;
@@ -186,8 +186,8 @@ void TreeBuilder::ReadObjectProperties(Object& object, const Json& spec, const s
             }
         }
     }
-    if (spec.contains("layer")) {
-        const Json& layer = spec["layer"];
+    if (node.contains("layer")) {
+        const Json& layer = node["layer"];
         const ProjectInfo* project = content_.Project();
         if (layer.is_number_integer() && layer.get<int64_t>() >= 0 && layer.get<int64_t>() < 32) {
             object.SetLayer(static_cast<int>(layer.get<int64_t>()));
@@ -199,24 +199,24 @@ void TreeBuilder::ReadObjectProperties(Object& object, const Json& spec, const s
                 "expected a layer name of the project or a number 0..31, found " + Describe(layer));
         }
     }
-    if (spec.contains("active")) {
+    if (node.contains("active")) {
         bool active = true;
-        if (FieldCodec<bool>::Read(spec["active"], active, base.At("active")))
+        if (FieldCodec<bool>::Read(node["active"], active, base.At("active")))
             object.SetActive(active);
     }
     Transform& transform = object.transform;
-    if (spec.contains("position")) {
+    if (node.contains("position")) {
         Vec3 position;
-        if (FieldCodec<Vec3>::Read(spec["position"], position, base.At("position")))
+        if (FieldCodec<Vec3>::Read(node["position"], position, base.At("position")))
             transform.SetLocalPosition(position);
     }
-    if (spec.contains("rotation")) {
+    if (node.contains("rotation")) {
         Quat rotation;
-        if (FieldCodec<Quat>::Read(spec["rotation"], rotation, base.At("rotation")))
+        if (FieldCodec<Quat>::Read(node["rotation"], rotation, base.At("rotation")))
             transform.SetLocalRotation(rotation);
     }
-    if (spec.contains("scale")) {
-        const Json& scale = spec["scale"];
+    if (node.contains("scale")) {
+        const Json& scale = node["scale"];
         if (scale.is_number()) {
             float uniform = 1.0f;
             if (FieldCodec<float>::Read(scale, uniform, base.At("scale")))
@@ -344,7 +344,7 @@ void TreeBuilder::ApplySets(Object& instance, const Json& sets, const std::strin
 void TreeBuilder::ReadFields(const PendingFields& pending) {
     Object& holder = pending.component->GetObject();
     void* instance = pending.type->instance(*pending.component);
-    for (const auto& [key, value] : pending.spec->items()) {
+    for (const auto& [key, value] : pending.node->items()) {
         if (pending.component_entry && (key == "type" || key == "enabled")) continue;
         std::string at = PointerAppend(pending.pointer, key);
         const FieldInfo* field = pending.type->FindField(key);

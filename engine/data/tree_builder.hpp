@@ -29,16 +29,16 @@ class TreeBuilder {
     struct PendingFields {
         Component* component;
         const TypeInfo* type;
-        const Json* spec;  // the component entry, or the field set of an override
+        const Json* node;  // the component entry, or the field set of an override
         std::string pointer;
         bool component_entry;  // "type" and "enabled" are not fields
     };
 
-    Object* BuildObject(const Json& spec, const std::string& pointer, Object* parent);
-    Object* BuildInstance(const Json& spec, const std::string& pointer, Object* parent);
+    Object* BuildObject(const Json& node, const std::string& pointer, Object* parent);
+    Object* BuildInstance(const Json& node, const std::string& pointer, Object* parent);
     Object* NewObject(std::string name, Object* parent);
     Object* Place(std::unique_ptr<Object> tree, Object* parent);
-    void ReadObjectProperties(Object& object, const Json& spec, const std::string& pointer,
+    void ReadObjectProperties(Object& object, const Json& node, const std::string& pointer,
                               bool instance);
     void AddComponents(Object& object, const Json& list, const std::string& pointer);
     void AddChildren(Object& object, const Json& list, const std::string& pointer);
@@ -46,7 +46,7 @@ class TreeBuilder {
     void ReadFields(const PendingFields& pending);
     bool CountObjects(std::size_t count, const std::string& pointer);
     ReadContext Context(const std::string& pointer, Object* holder) const;
-    bool CheckKeys(const Json& spec, const std::string& pointer,
+    bool CheckKeys(const Json& node, const std::string& pointer,
                    const std::vector<std::string>& allowed);
 
     ContentLibrary& content_;
