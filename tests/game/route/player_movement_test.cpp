@@ -42,13 +42,7 @@ TEST_F(Movement, AWalkTakesDistanceOverSpeedOfScaledTime) {
     };
     for (const Case& c : {Case{1.0f, 160}, Case{0.5f, 320}}) {
         SCOPED_TRACE(c.time_scale);
-        world_ =
-            std::make_unique<engine::World>(std::make_unique<engine::FixedStepClock>(1.0 / 64));
-        GameManager::ResetStatics();
-        game_ = MakeGameManager();
-        route_ = nullptr;
-        level_ = Make("Level");
-        level_->SetActive(false);
+        Restart();  // each row of the table in a world of its own
         PlayerMovement* movement = MakePlayer(4.0f);
         AddWaypoint({0, 0, 0}, 1);  // an enemy: nothing sends the character on but us
         WaypointScript* far = AddWaypoint({0, 0, 10}, 0);
@@ -118,13 +112,7 @@ TEST_F(Movement, AJumpFollowsItsPathAtConstantSpeedAndLands) {
     };
     for (const Case& c : {Case{1.0f, 128, 64}, Case{0.5f, 256, 128}}) {
         SCOPED_TRACE(c.time_scale);
-        world_ =
-            std::make_unique<engine::World>(std::make_unique<engine::FixedStepClock>(1.0 / 64));
-        GameManager::ResetStatics();
-        game_ = MakeGameManager();
-        route_ = nullptr;
-        level_ = Make("Level");
-        level_->SetActive(false);
+        Restart();  // each row of the table in a world of its own
         PlayerMovement* movement = MakePlayer(4.0f);
         AddWaypoint({0, 0, 0}, 1);
         WaypointScript* landing = AddWaypoint({0, 0, 12}, 1);

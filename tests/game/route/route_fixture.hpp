@@ -45,6 +45,16 @@ class RouteWorld : public GameWorld {
         level_->SetActive(false);
     }
 
+    // A fresh world on the same exact clock, for one row of a table.
+    void Restart() {
+        UseExactFrames();
+        GameManager::ResetStatics();
+        game_ = MakeGameManager();
+        route_ = nullptr;
+        level_ = Make("Level");
+        level_->SetActive(false);
+    }
+
     // Everything of the level is built under an inactive object; activating it
     // creates all components in execution order, then scene order, as a load does.
     void Begin() { level_->SetActive(true); }
