@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "engine/data/type_registry.hpp"
 #include "headless_world.hpp"
 #include "probe.hpp"
+#include "scratch_files.hpp"
 
 namespace animation_test {
 
@@ -91,10 +91,7 @@ inline std::shared_ptr<engine::AnimationController> SingleState(
 class AnimationTest : public testing_support::HeadlessWorld {
   protected:
     AnimationTest() {
-        std::random_device random;
-        root_ = std::filesystem::temp_directory_path() /
-                ("railstrike-animation-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(root_);
+        root_ = testing_support::MakeScratchFolder("railstrike-animation-");
         engine::RegisterAnimationTypes(engine::TypeRegistry::Global());
         RegisterGunner(engine::TypeRegistry::Global());
         content_ = std::make_unique<engine::ContentLibrary>(World(), root_);
@@ -111,9 +108,7 @@ class AnimationTest : public testing_support::HeadlessWorld {
     }
 
     void Write(const std::string& relative, const std::string& text) {
-        std::filesystem::path path = root_ / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        testing_support::WriteFile(root_, relative, text);
     }
 
     Rig MakeRig(const std::string& name = "Enemy") {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "engine/data/content.hpp"
 #include "engine/data/type_registry.hpp"
 #include "headless_world.hpp"
+#include "scratch_files.hpp"
 
 namespace audio_test {
 
@@ -62,10 +62,7 @@ inline engine::ClipRef Tone(double hz, double seconds, float amplitude = 0.5f,
 class AudioTest : public testing_support::HeadlessWorld {
   protected:
     AudioTest() {
-        std::random_device random;
-        root_ = std::filesystem::temp_directory_path() /
-                ("railstrike-audio-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(root_);
+        root_ = testing_support::MakeScratchFolder("railstrike-audio-");
         engine::RegisterAudioTypes(engine::TypeRegistry::Global());
         content_ = std::make_unique<engine::ContentLibrary>(World(), root_);
     }
@@ -80,9 +77,7 @@ class AudioTest : public testing_support::HeadlessWorld {
     }
 
     void Write(const std::string& relative, const std::string& bytes) {
-        std::filesystem::path path = root_ / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        testing_support::WriteFile(root_, relative, bytes);
     }
 
     // Loads a sound file from the temporary content folder.

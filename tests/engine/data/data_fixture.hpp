@@ -6,12 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/data/content.hpp"
 #include "engine/data/operations.hpp"
 #include "engine/data/type_registry.hpp"
 #include "headless_world.hpp"
+#include "scratch_files.hpp"
 
 namespace data_test {
 
@@ -138,10 +138,7 @@ inline void RemoveTestTypes(engine::TypeRegistry& registry) {
 class DataTest : public testing_support::HeadlessWorld {
   protected:
     DataTest() {
-        std::random_device random;
-        root_ = std::filesystem::temp_directory_path() /
-                ("railstrike-data-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(root_);
+        root_ = testing_support::MakeScratchFolder("railstrike-data-");
         RegisterTestTypes(engine::TypeRegistry::Global());
         content_ = std::make_unique<engine::ContentLibrary>(World(), root_);
     }
@@ -152,9 +149,7 @@ class DataTest : public testing_support::HeadlessWorld {
     }
 
     void Write(const std::string& relative, const std::string& text) {
-        std::filesystem::path path = root_ / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        testing_support::WriteFile(root_, relative, text);
     }
 
     // Builds a scene file into a fresh, not-live scene.

@@ -7,23 +7,20 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "engine/data/content.hpp"
 #include "engine/kits/paths_bezier.hpp"
 #include "engine/kits/register.hpp"
 #include "headless_world.hpp"
+#include "scratch_files.hpp"
 
 namespace kits_test {
 
 class PathsTest : public testing_support::HeadlessWorld {
   protected:
     PathsTest() {
-        std::random_device random;
-        root_ = std::filesystem::temp_directory_path() /
-                ("railstrike-kits-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(root_);
+        root_ = testing_support::MakeScratchFolder("railstrike-kits-");
         engine::RegisterKitTypes(registry_);
         content_ = std::make_unique<engine::ContentLibrary>(World(), root_, registry_);
     }
@@ -33,9 +30,7 @@ class PathsTest : public testing_support::HeadlessWorld {
     }
 
     void Write(const std::string& relative, const std::string& text) {
-        std::filesystem::path path = root_ / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        testing_support::WriteFile(root_, relative, text);
     }
 
     std::shared_ptr<const engine::BezierPath> Load(const std::string& relative,

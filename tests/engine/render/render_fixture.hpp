@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "engine/data/content.hpp"
 #include "engine/render/register.hpp"
 #include "headless_world.hpp"
+#include "scratch_files.hpp"
 
 namespace render_test {
 
@@ -32,15 +32,11 @@ class RenderTest : public testing_support::HeadlessWorld {
     }
 
     static std::filesystem::path TemporaryFolder() {
-        std::random_device random;
-        return std::filesystem::temp_directory_path() /
-               ("railstrike-render-" + std::to_string(random()) + std::to_string(random()));
+        return testing_support::MakeScratchFolder("railstrike-render-");
     }
 
     void Write(const std::string& relative, const std::string& text) {
-        std::filesystem::path path = root_ / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        testing_support::WriteFile(root_, relative, text);
     }
 
     // Builds a scene file into a fresh scene that is not live.
