@@ -1,6 +1,7 @@
 #include "game/route/register.hpp"
 
 #include "engine/data/content.hpp"
+#include "game/route/player_controller.hpp"
 #include "game/route/player_movement.hpp"
 #include "game/route/waypoints.hpp"
 
@@ -70,5 +71,24 @@ void RegisterRouteTypes(engine::TypeRegistry& registry) {
         .Operation("MovePlayer", &PlayerMovement::MovePlayer)
         .Operation("PlayerLanded", &PlayerMovement::PlayerLanded)
         .Operation("FootStep", &PlayerMovement::FootStep);
+    // Before the weapon controller (0) and the crossbow and bow (100): a touch is
+    // fired, and automatic fire armed, before they look at the same frame's press.
+    registry.Component<PlayerController>()
+        .ExecutionOrder(-10)
+        .Field("Weapon", &PlayerController::Weapon)
+        .Field("MainCamera", &PlayerController::MainCamera)
+        .Field("WeaponContainer", &PlayerController::WeaponContainer)
+        .Field("WeaponDirectionOffsetY", &PlayerController::WeaponDirectionOffsetY)
+        .Field("TimeToMoveBack", &PlayerController::TimeToMoveBack)
+        .Field("TimeToStay", &PlayerController::TimeToStay)
+        .Field("TimeToStaySlowMotion", &PlayerController::TimeToStaySlowMotion)
+        .Field("AmountOfEnemyShotsBeforeDie", &PlayerController::AmountOfEnemyShotsBeforeDie)
+        .Operation("GetShot", &PlayerController::GetShot)
+        .Operation("Die", &PlayerController::Die)
+        .Operation("PlayerStopped", &PlayerController::PlayerStopped)
+        .Operation("PlayerMoved", &PlayerController::PlayerMoved);
+    registry.Component<PlayerStats>()
+        .Field("Health", &PlayerStats::Health)
+        .Operation("TakeDamage", &PlayerStats::TakeDamage);
     engine::SceneChecks::Add("route", CheckLevel);
 }
