@@ -7,10 +7,15 @@
 #include "app/register_types.hpp"
 #include "engine/animation/animator.hpp"
 #include "engine/data/content.hpp"
+#include "engine/data/problem.hpp"
+#include "engine/input/pointer.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/route/player_controller.hpp"
 
 namespace railstrike {
 namespace {
@@ -32,6 +37,9 @@ class ContentScenes : public testing::Test {
 
     void Load(const std::string& scene) {
         content_ = std::make_unique<engine::ContentLibrary>(*world_, RAILSTRIKE_CONTENT);
+        engine::Problems problems;  // the project's layers and tags, which scenes name
+        ASSERT_TRUE(content_->LoadProject(problems))
+            << testing::PrintToString(problems.Formatted());
         ASSERT_TRUE(world_->LoadSceneNow(content_->Source(scene)))
             << testing::PrintToString(world_->LastLoadErrors());
     }
@@ -76,6 +84,43 @@ TEST_F(ContentScenes, AnimationSandboxLogsEventsDropsARagdollAndCutsAFigure) {
     EXPECT_LT(PositionOf("Faller/Body").y, faller_height - 0.3f);  // it fell
     EXPECT_EQ(target->GetComponent<engine::Animator>(), nullptr);  // the cut took the animation
     EXPECT_GT(world_->ActiveScene().ObjectCount(), target_parts);  // and made pieces
+}
+
+// The character at the first waypoint fires its pistol through a tapped point of
+// the wall: a pooled bullet leaves along the aim and strikes the wall there.
+TEST_F(ContentScenes, RouteSandboxCharacterShootsTheWallWhereItIsTapped) {
+    Load("scenes/route-sandbox.json");
+    world_->RunFrames(1);
+    GameManager::ChangeGameStatus(GameStatus::playing);
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->CompareTag("MainCamera"));
+    engine::Vec3 aim = PositionOf("Wall") + engine::Vec3(0.5f, 0.4f, 0.0f);
+    engine::Vec3 screen = camera->WorldToScreenPoint(aim);
+    ASSERT_GT(screen.z, 0.0f);  // in front of the camera
+    engine::PointerInput::Of(*world_).QueueNow(engine::PointerAction::Down, {screen.x, screen.y});
+    world_->RunFrames(1);
+
+    engine::Object* magazine = world_->FindObject("Magazine");
+    ASSERT_NE(magazine, nullptr);
+    engine::Object* bullet = nullptr;
+    for (engine::Object* round : magazine->Children())
+        if (round->ActiveSelf()) bullet = round;
+    ASSERT_NE(bullet, nullptr);
+    auto* body = bullet->GetComponent<engine::RigidBody>();
+    ASSERT_NE(body, nullptr);
+    // Parallel to the camera's ray through the tap: the muzzle sits below and right
+    // of the eye, so the bullet lands that little bit off the aimed point.
+    engine::Vec3 ray = camera->ScreenPointToRay({screen.x, screen.y}).direction;
+    EXPECT_GT(glm::dot(glm::normalize(body->Velocity()), ray), 0.99999f);
+
+    engine::Object* impact = nullptr;
+    for (int frame = 0; frame < 30 && !impact; ++frame) {
+        world_->RunFrames(1);
+        impact = world_->FindObject("Dust Impact");
+    }
+    ASSERT_NE(impact, nullptr);
+    EXPECT_LT(glm::distance(impact->transform.Position(), aim), 0.5f);
 }
 
 }  // namespace
