@@ -8,15 +8,27 @@
 
 using engine::Time;
 
+// Every handler this controller keeps on the static events, added when it starts
+// and removed when it is destroyed.
+void PlayerController::Subscribe(bool add) {
+    auto bind = [this, add](engine::Event<>& event, void (PlayerController::*handler)()) {
+        if (add)
+            event.Add(this, handler);
+        else
+            event.Remove(this, handler);
+    };
+    bind(PlayerMovement::OnPlayerStopped, &PlayerController::PlayerStopped);
+    bind(PlayerMovement::OnPlayerMoved, &PlayerController::PlayerMoved);
+    bind(GunAnimation::OnReloadStart, &PlayerController::StartedReloading);
+    bind(CrossbowAnimation::OnReloadStarted, &PlayerController::StartedReloading);
+    bind(BowAnimation::OnReloadStarted, &PlayerController::StartedReloading);
+    bind(GunAnimation::OnReloadStopped, &PlayerController::StoppedReloading);
+    bind(CrossbowAnimation::OnReloadEnded, &PlayerController::StoppedReloading);
+    bind(BowAnimation::OnReloadStopped, &PlayerController::StoppedReloading);
+}
+
 void PlayerController::OnStart() {
-    PlayerMovement::OnPlayerStopped.Add(this, &PlayerController::PlayerStopped);
-    PlayerMovement::OnPlayerMoved.Add(this, &PlayerController::PlayerMoved);
-    GunAnimation::OnReloadStart.Add(this, &PlayerController::StartedReloading);
-    CrossbowAnimation::OnReloadStarted.Add(this, &PlayerController::StartedReloading);
-    BowAnimation::OnReloadStarted.Add(this, &PlayerController::StartedReloading);
-    GunAnimation::OnReloadStopped.Add(this, &PlayerController::StoppedReloading);
-    CrossbowAnimation::OnReloadEnded.Add(this, &PlayerController::StoppedReloading);
-    BowAnimation::OnReloadStopped.Add(this, &PlayerController::StoppedReloading);
+    Subscribe(true);
     if (engine::Object* container = WeaponContainer.Get()) {
         WeaponStartingPosition = container->transform.LocalPosition();
         WeaponStartingRotation = container->transform.LocalRotation();
@@ -25,14 +37,7 @@ void PlayerController::OnStart() {
 }
 
 void PlayerController::OnDestroyed() {
-    PlayerMovement::OnPlayerStopped.Remove(this, &PlayerController::PlayerStopped);
-    PlayerMovement::OnPlayerMoved.Remove(this, &PlayerController::PlayerMoved);
-    GunAnimation::OnReloadStart.Remove(this, &PlayerController::StartedReloading);
-    CrossbowAnimation::OnReloadStarted.Remove(this, &PlayerController::StartedReloading);
-    BowAnimation::OnReloadStarted.Remove(this, &PlayerController::StartedReloading);
-    GunAnimation::OnReloadStopped.Remove(this, &PlayerController::StoppedReloading);
-    CrossbowAnimation::OnReloadEnded.Remove(this, &PlayerController::StoppedReloading);
-    BowAnimation::OnReloadStopped.Remove(this, &PlayerController::StoppedReloading);
+    Subscribe(false);
 }
 
 // The weapon controller equips in its own start, which may come after ours (it

@@ -59,6 +59,7 @@ class PlayerController : public engine::Component, public PlayerControllerHooks 
     void OnDestroyed() override;
 
   private:
+    void Subscribe(bool add);
     void StartedReloading();
     void StoppedReloading();
     void DecideOffset();

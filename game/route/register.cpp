@@ -28,12 +28,25 @@ void CheckRoute(const engine::SceneCheckContext& context, const WaypointsManager
     if (waypoints == 0) context.Warn(object, "the route has no waypoints");
 }
 
+// Each missing partner silently switches part of the controller off.
+void CheckController(const engine::SceneCheckContext& context, const PlayerController& controller) {
+    const engine::Object& object = controller.GetObject();
+    if (!controller.Weapon)
+        context.Warn(object, "PlayerController has no Weapon: touches fire nothing");
+    if (!controller.MainCamera)
+        context.Warn(object, "PlayerController has no MainCamera: touches cannot be aimed");
+    if (!controller.WeaponContainer)
+        context.Warn(object, "PlayerController has no WeaponContainer: the weapon is never turned");
+}
+
 void CheckLevel(const engine::SceneCheckContext& context) {
     std::vector<WaypointsManager*> routes;
     std::vector<PlayerMovement*> movers;
     context.scene.VisitObjects([&](engine::Object& object) {
         for (auto* route : object.GetComponents<WaypointsManager>())
             routes.push_back(route);
+        for (auto* controller : object.GetComponents<PlayerController>())
+            CheckController(context, *controller);
         for (auto* mover : object.GetComponents<PlayerMovement>()) {
             movers.push_back(mover);
             if (mover->WalkingSpeed <= 0.0f)

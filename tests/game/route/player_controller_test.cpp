@@ -7,11 +7,13 @@
 #include <gmock/gmock.h>
 
 #include "engine/animation/animation_controller.hpp"
+#include "engine/data/validate.hpp"
 #include "engine/input/pointer.hpp"
 #include "engine/render/camera.hpp"
 #include "game/weapons/register.hpp"
 #include "game/weapons/reload_animations.hpp"
 #include "route_fixture.hpp"
+#include "scratch_files.hpp"
 
 namespace game_test {
 namespace {
@@ -409,6 +411,22 @@ TEST_F(PlayerControllerTest, WithoutACameraOrWeaponATouchFiresNothing) {
     Tap();
     EXPECT_EQ(shots_, 0);
     EXPECT_TRUE(taps_.empty());
+}
+
+TEST_F(PlayerControllerTest, ValidationNamesEachPartnerTheControllerLacks) {
+    std::filesystem::path root = testing_support::MakeScratchFolder("player-check-");
+    testing_support::WriteFile(root, "project.json",
+                               R"({"format": 1, "scenes": ["scenes/level.json"]})");
+    testing_support::WriteFile(root, "scenes/level.json", R"({"format": 1, "objects": [
+  {"name": "Player", "components": [{"type": "PlayerController"}]}]})");
+    engine::ValidationReport report = engine::ValidateContent(root);
+    std::filesystem::remove_all(root);
+    EXPECT_THAT(report.problems.Formatted(),
+                testing::IsSupersetOf({testing::HasSubstr("\"/Player\": PlayerController has no "
+                                                          "Weapon: touches fire nothing"),
+                                       testing::HasSubstr("no MainCamera"),
+                                       testing::HasSubstr("no WeaponContainer")}));
+    EXPECT_FALSE(report.problems.HasErrors());
 }
 
 class PlayerStatsTest : public RouteWorld {};
