@@ -5,6 +5,7 @@
 
 #include "engine/animation/register.hpp"
 #include "engine/audio/register.hpp"
+#include "engine/kits/register.hpp"
 #include "engine/data/content.hpp"
 #include "engine/data/problem.hpp"
 #include "game/weapons/arrow_script.hpp"
@@ -21,6 +22,7 @@ class WeaponContentTest : public WeaponsWorld {
         engine::RegisterRenderTypes(engine::TypeRegistry::Global());
         engine::RegisterAnimationTypes(engine::TypeRegistry::Global());
         engine::RegisterAudioTypes(engine::TypeRegistry::Global());
+        engine::RegisterKitTypes(engine::TypeRegistry::Global());  // the slicing arrow's blade
     }
 };
 
