@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/component.hpp"
@@ -23,7 +24,7 @@ std::optional<float> ParseCoordinate(std::string_view text) {
     float value = 0.0f;
     auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || stop != text.data() + text.size()) return {};
-    if (!(value >= 0.0f)) return {};
+    if (!std::isfinite(value) || value < 0.0f) return {};
     return value;
 }
 
