@@ -18,6 +18,22 @@ void FollowTimeScale(engine::Animator* animator) {
     if (animator) animator->Speed = GameManager::TimeScale;
 }
 
+// Shooting time counts towards the idle fall-back only at normal speed, and
+// across shots: a new shot does not reset it. True when it passed `limit`.
+bool ShootingTimeUp(bool shooting, float& time_shoot, float limit) {
+    if (!shooting || GameManager::TimeScale != 1.0f) return false;
+    time_shoot += engine::Time::DeltaTime();
+    if (time_shoot <= limit) return false;
+    time_shoot = 0.0f;
+    return true;
+}
+
+void FallBackToIdle(engine::Animator* animator) {
+    SetBool(animator, "shoot2", false);
+    SetBool(animator, "shoot", false);
+    SetBool(animator, "idle", true);
+}
+
 }  // namespace
 
 void GunAnimation::OnStart() {
@@ -38,22 +54,14 @@ void GunAnimation::Shoot() {
     SetBool(GunAnimator.Get(), "shoot2", was_shoot);
 }
 
-// Only at normal speed does shooting time count towards the idle fall-back.
 void GunAnimation::OnFrame() {
     FollowTimeScale(GunAnimator.Get());
     bool shooting = GetBool(GunAnimator.Get(), "shoot") || GetBool(GunAnimator.Get(), "shoot2");
-    if (!shooting || GameManager::TimeScale != 1.0f) return;
-    time_shoot += engine::Time::DeltaTime();
-    if (time_shoot > kIdleAfterSeconds) {
-        StoppedShoot();
-        time_shoot = 0.0f;
-    }
+    if (ShootingTimeUp(shooting, time_shoot, kIdleAfterSeconds)) StoppedShoot();
 }
 
 void GunAnimation::StoppedShoot() {
-    SetBool(GunAnimator.Get(), "shoot2", false);
-    SetBool(GunAnimator.Get(), "shoot", false);
-    SetBool(GunAnimator.Get(), "idle", true);
+    FallBackToIdle(GunAnimator.Get());
 }
 
 void GunAnimation::StoppedReload() {
@@ -80,12 +88,8 @@ void PistolAnimations::Shoot() {
 void PistolAnimations::OnFrame() {
     FollowTimeScale(PistolAnimator.Get());
     SettleStates();
-    if (!GetBool(PistolAnimator.Get(), "shoot") || GameManager::TimeScale != 1.0f) return;
-    time_shoot += engine::Time::DeltaTime();
-    if (time_shoot > kIdleAfterSeconds) {
-        StoppedShoot();
-        time_shoot = 0.0f;
-    }
+    bool shooting = GetBool(PistolAnimator.Get(), "shoot");
+    if (ShootingTimeUp(shooting, time_shoot, kIdleAfterSeconds)) StoppedShoot();
 }
 
 // A shot during a reload, or one that left "idle" on, gives way to idle.
@@ -103,7 +107,5 @@ void PistolAnimations::SettleStates() {
 }
 
 void PistolAnimations::StoppedShoot() {
-    SetBool(PistolAnimator.Get(), "shoot2", false);
-    SetBool(PistolAnimator.Get(), "shoot", false);
-    SetBool(PistolAnimator.Get(), "idle", true);
+    FallBackToIdle(PistolAnimator.Get());
 }

@@ -17,14 +17,17 @@
 namespace game_test {
 namespace {
 
+// What the shipped weapon files name besides the weapons' own types.
+void RegisterContentTypes() {
+    engine::RegisterRenderTypes(engine::TypeRegistry::Global());
+    engine::RegisterAnimationTypes(engine::TypeRegistry::Global());
+    engine::RegisterAudioTypes(engine::TypeRegistry::Global());
+    engine::RegisterKitTypes(engine::TypeRegistry::Global());  // the slicing arrow's blade
+}
+
 class WeaponContentTest : public WeaponsWorld {
   protected:
-    WeaponContentTest() {
-        engine::RegisterRenderTypes(engine::TypeRegistry::Global());
-        engine::RegisterAnimationTypes(engine::TypeRegistry::Global());
-        engine::RegisterAudioTypes(engine::TypeRegistry::Global());
-        engine::RegisterKitTypes(engine::TypeRegistry::Global());  // the slicing arrow's blade
-    }
+    WeaponContentTest() { RegisterContentTypes(); }
 };
 
 TEST_F(WeaponContentTest, RosterLoadsAndEachWeaponCanFire) {
@@ -86,10 +89,7 @@ TEST_F(WeaponContentTest, RosterLoadsAndEachWeaponCanFire) {
 class ShippedModelTest : public ControllerTest {
   protected:
     ShippedModelTest() {
-        engine::RegisterRenderTypes(engine::TypeRegistry::Global());
-        engine::RegisterAnimationTypes(engine::TypeRegistry::Global());
-        engine::RegisterAudioTypes(engine::TypeRegistry::Global());
-        engine::RegisterKitTypes(engine::TypeRegistry::Global());
+        RegisterContentTypes();
         content_ = std::make_unique<engine::ContentLibrary>(World(), RAILSTRIKE_CONTENT);
         engine::Problems problems;
         EXPECT_TRUE(content_->LoadProject(problems));

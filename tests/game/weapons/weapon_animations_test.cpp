@@ -17,22 +17,6 @@
 namespace game_test {
 namespace {
 
-std::shared_ptr<engine::AnimationController> Booleans(const std::vector<std::string>& names) {
-    auto controller = std::make_shared<engine::AnimationController>();
-    for (const std::string& name : names)
-        controller->Parameters.push_back({name, false});
-    engine::AnimationState only;
-    only.Name = "any";
-    controller->States.push_back(only);
-    return controller;
-}
-
-engine::Animator* AddAnimator(engine::Object& object, const std::vector<std::string>& names) {
-    auto* animator = object.AddComponent<engine::Animator>();
-    animator->Controller = Booleans(names);
-    return animator;
-}
-
 class AnimationTest : public WeaponsWorld {
   protected:
     // A press and its release one frame later, starting with the next frame.

@@ -15,18 +15,6 @@
 namespace game_test {
 namespace {
 
-engine::Animator* AnimatorWith(engine::Object& object, const std::vector<std::string>& names) {
-    auto controller = std::make_shared<engine::AnimationController>();
-    for (const std::string& name : names)
-        controller->Parameters.push_back({name, false});
-    engine::AnimationState only;
-    only.Name = "any";
-    controller->States.push_back(only);
-    auto* animator = object.AddComponent<engine::Animator>();
-    animator->Controller = controller;
-    return animator;
-}
-
 class WeaponScriptTest : public WeaponsWorld {
   protected:
     WeaponScriptTest() {
@@ -40,8 +28,8 @@ class WeaponScriptTest : public WeaponsWorld {
         script_ = weapon->AddComponent<WeaponScript>();
         script_->Muzzle = Make("Muzzle", weapon);
         script_->Muzzle->transform.SetLocalPosition({0, 0, 0.5f});
-        script_->WeaponAnimator = AnimatorWith(*weapon, {"shoot", "idle", "run"});
-        script_->HandAnimator = AnimatorWith(*Make("Hand", level_), {"Throw", "Idle"});
+        script_->WeaponAnimator = AddAnimator(*weapon, {"shoot", "idle", "run"});
+        script_->HandAnimator = AddAnimator(*Make("Hand", level_), {"Throw", "Idle"});
         flash_ = Make("Flash", level_);
         Make("Flash Effect", flash_)->AddComponent<engine::ParticleEffect>()->PlayOnEnable = false;
         flash_->SetActive(false);
