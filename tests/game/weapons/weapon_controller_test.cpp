@@ -278,5 +278,39 @@ TEST_F(ControllerTest, SustainedAutomaticFireCreatesNoObjects) {
     EXPECT_EQ(CountObjects(), objects);
 }
 
+// A pooled slicing arrow that stuck stays at its wall spot, also once its slot
+// fires it again: the pool moves it to the muzzle and launches it, and the arrow
+// puts itself back in the next frame.
+TEST_F(ControllerTest, StuckSlicingArrowIsHeldAtItsWallSpotWhenFiredAgain) {
+    auto weapon = Weapon(WeaponType::SlicingArrow, 3);
+    weapon->Ammo = ArrowAmmo();
+    weapon->Ammo->Root().GetComponent<engine::RigidBody>()->UseGravity = false;
+    weapon->Ammo->Root().AddComponent<SlotProbe>();  // the fixture numbers the slots
+    Begin(weapon);
+    ASSERT_EQ(controller_->Bullets.size(), 2u);
+    engine::Object* wall = Make("Wall");
+    wall->SetTag("Wall");
+    auto* wall_box = wall->AddComponent<engine::BoxCollider>();
+    Tap();
+    engine::Object* arrow = controller_->Bullets[0].Get();
+    EXPECT_FALSE(arrow->GetComponent<ArrowScript>()->flying);  // flown by physics, not launched
+    Step(4);
+    engine::ComponentHooks::TriggerEnter(*arrow->GetComponent<ArrowScript>(), *wall_box);
+    const engine::Vec3 spot = arrow->transform.Position();
+    ASSERT_GT(glm::distance(spot, controller_->Muzzle->transform.Position()), 0.5f);
+    for (int shot = 0; shot < 4; ++shot) {
+        SCOPED_TRACE(shot);
+        Tap();  // slots 1, 0, 1, 0
+        if (shot % 2 == 1) {
+            EXPECT_LT(glm::distance(arrow->transform.Position(),
+                                    controller_->Muzzle->transform.Position()),
+                      1e-4f);
+        }
+        Step();
+        EXPECT_LT(glm::distance(arrow->transform.Position(), spot), 1e-4f);
+    }
+    EXPECT_TRUE(arrow->GetComponent<ArrowScript>()->stuck);
+}
+
 }  // namespace
 }  // namespace game_test
