@@ -32,7 +32,7 @@ class GunAnimation : public engine::Component {
     static inline engine::Event<> OnReloadStopped;
 
     engine::Ref<engine::Animator> GunAnimator;
-    engine::Ref<WeaponController> Weapon;  // kept for content; no behaviour reads it
+    engine::Ref<WeaponController> Weapon;  // the one among its parents; no behaviour reads it
     float time_shoot = 0.0f;               // game time while a shoot boolean is set, across shots
 
     void Shoot();
