@@ -8,6 +8,7 @@
 #include "app/demo_scene.hpp"
 #include "app/exit_codes.hpp"
 #include "app/register_types.hpp"
+#include "app/weapon_range.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/content.hpp"
@@ -145,12 +146,15 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     engine::Random::Seed(options.seed);
 
     RunSummary summary;
+    WeaponRange range(options);
+    if (range.Enabled() && !range.CheckWeapon(err)) return kExitUsage;
     {
         // Gone before the store, so that components may still write to it when destroyed.
         engine::World world(std::make_unique<engine::FixedStepClock>(kFrameSeconds));
         engine::ContentLibrary content(world, options.content);
         GameSettings::OnStartup();
         if (!LoadFirstScene(options, world, content, err)) return kExitSceneLoad;
+        if (range.Enabled() && !range.Begin(world, content, err)) return kExitSceneLoad;
         // A scene asked for during the run that fails to load ends a headless run:
         // nobody is there to notice that the old scene stayed.
         bool load_failed = false;
@@ -162,11 +166,13 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
             world.Frame();
             // The scene has started (and its game manager paused it): press play.
             if (frame == 0 && options.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
+            if (range.Enabled()) range.AfterFrame(frame);
         }
         if (load_failed) return kExitSceneLoad;
         summary = Summarise(world);
+        if (range.Enabled()) range.Finish(world);
     }
-    out << ResultLine(summary) << '\n';
+    out << (range.Enabled() ? RangeResultLine(range.Figures()) : ResultLine(summary)) << '\n';
     if (options.report && !WriteReport(*options.report, summary, err)) return kExitFailure;
     return kExitOk;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/exit_codes.hpp"
+#include "app/weapon_range.hpp"
 
 namespace railstrike {
 namespace {
@@ -51,7 +52,37 @@ struct RawOptions {
     bool demo = false;
     bool autostart = false;
     std::string validate_folder = "content";
+    std::string weapon;
+    std::string fire_at;
+    std::string fire_every = "30";
 };
+
+CLI::Validator ScreenPoint() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (ParseScreenPoint(text)) return {};
+            return "expected X,Y in screen pixels (two numbers of 0 or more), got \"" + text + "\"";
+        },
+        "");
+}
+
+void DescribeWeaponRange(CLI::App& app, RawOptions& raw) {
+    CLI::Option* weapon =
+        app.add_option("--weapon", raw.weapon,
+                       "Development: equip the weapon definition <content>/weapons/ID.json")
+            ->type_name("ID")
+            ->check(NonEmpty());
+    app.add_option("--fire-at", raw.fire_at, "Development: press the screen at X,Y to fire")
+        ->type_name("X,Y")
+        ->check(ScreenPoint())
+        ->needs(weapon);
+    app.add_option("--fire-every", raw.fire_every,
+                   "Development: frames between presses of a single-shot weapon (2 or more)")
+        ->type_name("N")
+        ->check(WholeNumber<int>(2))
+        ->needs(weapon)
+        ->capture_default_str();
+}
 
 void Describe(CLI::App& app, RawOptions& raw) {
     app.add_flag("--headless", raw.headless, "Run without a window (the only mode so far)");
@@ -112,6 +143,9 @@ Options Convert(const CLI::App& app, const RawOptions& raw) {
     if (app.count("--scene") > 0) options.scene_file = raw.scene_file;
     if (app.count("--level") > 0) options.level = *ParseDecimal<int>(raw.level);
     if (app.count("--report") > 0) options.report = raw.report;
+    if (app.count("--weapon") > 0) options.weapon = raw.weapon;
+    if (app.count("--fire-at") > 0) options.fire_at = ParseScreenPoint(raw.fire_at);
+    options.fire_every = *ParseDecimal<int>(raw.fire_every);
     return options;
 }
 
@@ -122,6 +156,7 @@ std::variant<Options, ParseExit> ParseOptions(int argc, const char* const* argv)
                  "railstrike"};
     RawOptions raw;
     Describe(app, raw);
+    DescribeWeaponRange(app, raw);
     DescribeValidate(app, raw);
     try {
         app.parse(argc, argv);

@@ -2,12 +2,14 @@
 // The command line of the railstrike executable:
 //   railstrike --headless [--frames N] [--seed S] [--data-dir D] [--content DIR]
 //              [--scene FILE | --level K | --demo] [--autostart] [--report FILE]
+//              [--weapon ID [--fire-at X,Y] [--fire-every N]]
 //   railstrike validate [CONTENT_DIR]
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace railstrike {
@@ -33,6 +35,12 @@ struct Options {
     std::filesystem::path validate_folder = "content";
     // Where to write the run's summary as JSON, if anywhere.
     std::optional<std::filesystem::path> report;
+    // Development, the weapon range (weapon_range.hpp): the weapon definition to
+    // equip, by its file name in <content>/weapons; where to press, in screen
+    // pixels; frames from one press to the next for single-shot weapons (>= 2).
+    std::optional<std::string> weapon;
+    std::optional<std::pair<float, float>> fire_at;
+    int fire_every = 30;
 
     friend bool operator==(const Options&, const Options&) = default;
 };

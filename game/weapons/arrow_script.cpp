@@ -31,7 +31,7 @@ void ArrowScript::ChooseCut() {
             Shuriken->Vertical = true;
         }
     }
-    if (Slicer) Slicer->SetCuttingDirection(direction);
+    if (Slicer) Slicer->CuttingDirection = direction;
 }
 
 void ArrowScript::OnFrame() {

@@ -11,9 +11,9 @@
 #include "engine/core/event.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
+#include "engine/kits/blade.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/particle_effect.hpp"
-#include "game/weapons/slicing_blade_link.hpp"
 
 class RotateShuriken;
 
@@ -39,7 +39,7 @@ class ArrowScript : public engine::Component {
     float Force = 0.0f;
     bool ImpactSoundPlayed = false;
     bool Slicing = false;
-    engine::Ref<CuttingBlade> Slicer;  // required when Slicing
+    engine::Ref<engine::SlicingBlade> Slicer;  // required when Slicing
     bool ParticleOnImpact = false;
     engine::Ref<RotateShuriken> Shuriken;
 

@@ -2,8 +2,11 @@
 
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/bullet_script.hpp"
+#include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_definitions.hpp"
+#include "game/weapons/weapon_script.hpp"
+#include "game/weapons/weapon_sounds.hpp"
 
 namespace {
 
@@ -56,8 +59,6 @@ void RegisterProjectiles(engine::TypeRegistry& registry) {
 void RegisterController(engine::TypeRegistry& registry) {
     registry.Component<ModelContainer>();
     registry.Component<MuzzleFlash>();
-    registry.Component<CrossbowAnimation>().Field("Reloading", &CrossbowAnimation::Reloading);
-    registry.Component<BowAnimation>().Field("Reloading", &BowAnimation::Reloading);
     registry.Component<WeaponController>()
         .Field("Shooting", &WeaponController::Shooting)
         .Field("AutomaticShooting", &WeaponController::AutomaticShooting)
@@ -74,10 +75,87 @@ void RegisterController(engine::TypeRegistry& registry) {
         .Operation("SpawnAmmo", &WeaponController::SpawnAmmo);
 }
 
+// The bow and the crossbow start their reload in their own frame step on the
+// same press that the player controller (order 0 or less) turns into a shot; the
+// shot must see them not yet reloading, so they run later.
+void RegisterAnimations(engine::TypeRegistry& registry) {
+    registry.Component<GunAnimation>()
+        .Field("GunAnimator", &GunAnimation::GunAnimator)
+        .Operation("Shoot", &GunAnimation::Shoot)
+        .Operation("StoppedShoot", &GunAnimation::StoppedShoot)
+        .Operation("StoppedReload", &GunAnimation::StoppedReload);
+    registry.Component<PistolAnimations>()
+        .Field("PistolAnimator", &PistolAnimations::PistolAnimator)
+        .Operation("Shoot", &PistolAnimations::Shoot)
+        .Operation("StoppedShoot", &PistolAnimations::StoppedShoot);
+    registry.Component<BowAnimation>()
+        .Field("Bow", &BowAnimation::Bow)
+        .Field("WaitForReload", &BowAnimation::WaitForReload)
+        .Field("ArrowDummy", &BowAnimation::ArrowDummy)
+        .Field("Reloading", &BowAnimation::Reloading)
+        .ExecutionOrder(kWeaponAnimationOrder);
+    registry.Component<BowReloadAnimation>().Operation("HasReloaded",
+                                                       &BowReloadAnimation::HasReloaded);
+    registry.Component<CrossbowAnimation>()
+        .Field("Crossbow", &CrossbowAnimation::Crossbow)
+        .Field("WaitForReload", &CrossbowAnimation::WaitForReload)
+        .Field("ArrowDummy", &CrossbowAnimation::ArrowDummy)
+        .Field("Reloading", &CrossbowAnimation::Reloading)
+        .ExecutionOrder(kWeaponAnimationOrder);
+    registry.Component<HandHasThrown>().Operation("HandThrew", &HandHasThrown::HandThrew);
+}
+
+void RegisterWeaponScript(engine::TypeRegistry& registry) {
+    registry.Component<WeaponScript>()
+        .Field("Magazine", &WeaponScript::Magazine)
+        .Field("Muzzle", &WeaponScript::Muzzle)
+        .Field("MuzzleFlash", &WeaponScript::MuzzleFlash)
+        .Field("WeaponAnimator", &WeaponScript::WeaponAnimator)
+        .Field("HandAnimator", &WeaponScript::HandAnimator)
+        .Field("Crossbow", &WeaponScript::Crossbow)
+        .Field("Bow", &WeaponScript::Bow)
+        .Field("BulletsPerMinute", &WeaponScript::BulletsPerMinute)
+        .Field("BulletSpeed", &WeaponScript::BulletSpeed)
+        .Field("ActiveBullets", &WeaponScript::ActiveBullets)
+        .Field("Automatic", &WeaponScript::Automatic)
+        .Field("Burst", &WeaponScript::Burst)
+        .Field("Arrow", &WeaponScript::Arrow)
+        .Field("Disc", &WeaponScript::Disc)
+        .Field("ArrowSpeed", &WeaponScript::ArrowSpeed)
+        .Operation("AddBullets", &WeaponScript::AddBullets)
+        .Operation("Shoot", &WeaponScript::Shoot)
+        .Operation("ShootAuto", &WeaponScript::ShootAuto)
+        .Operation("StopShooting", &WeaponScript::StopShooting)
+        .Operation("Run", &WeaponScript::Run)
+        .Operation("Idle", &WeaponScript::Idle)
+        .Operation("HandThrew", &WeaponScript::HandThrew);
+    registry.Component<MagazineScript>()
+        .Field("Bullet", &MagazineScript::Bullet)
+        .Field("Size", &MagazineScript::Size);
+}
+
+void RegisterSounds(engine::TypeRegistry& registry) {
+    registry.Component<GunSounds>()
+        .Field("ReloadSound", &GunSounds::ReloadSound)
+        .Field("GunShots", &GunSounds::GunShots);
+    registry.Component<CrossbowSounds>()
+        .Field("ReloadSound", &CrossbowSounds::ReloadSound)
+        .Field("ShootSound", &CrossbowSounds::ShootSound)
+        .Operation("PlayReloadSound", &CrossbowSounds::PlayReloadSound);
+    registry.Component<ArrowSounds>().Field("ArrowImpact", &ArrowSounds::ArrowImpact);
+    registry.Component<WeaponAudio>()
+        .Field("WeaponShot", &WeaponAudio::WeaponShot)
+        .Field("Source", &WeaponAudio::Source)
+        .Operation("PlayWeaponShot", &WeaponAudio::PlayWeaponShot);
+}
+
 }  // namespace
 
 void RegisterWeaponTypes(engine::TypeRegistry& registry) {
     RegisterDefinitions(registry);
     RegisterProjectiles(registry);
     RegisterController(registry);
+    RegisterAnimations(registry);
+    RegisterWeaponScript(registry);
+    RegisterSounds(registry);
 }

@@ -2,5 +2,6 @@
 
 #include "engine/data/type_registry.hpp"
 
-// The weapon definitions, projectiles and the weapon controller, for data files.
+// The weapon definitions, projectiles, the weapon controller and per-weapon
+// firing component, the weapon animations and sounds, for data files.
 void RegisterWeaponTypes(engine::TypeRegistry& registry);

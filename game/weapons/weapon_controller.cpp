@@ -2,9 +2,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/core/world.hpp"
-#include "engine/physics/rigid_body.hpp"
-#include "game/weapons/arrow_script.hpp"
-#include "game/weapons/bullet_script.hpp"
+#include "game/weapons/firing_rules.hpp"
 
 namespace {
 
@@ -97,10 +95,7 @@ void WeaponController::Shoot(engine::Vec3 /*WeaponDirection*/) {
     if (!current_weapon_) return;
     switch (current_weapon_->Type) {
         case WeaponType::Disc:
-            if (HandAnimator) {
-                HandAnimator->SetBool("Throw", true);
-                HandAnimator->SetBool("Idle", false);
-            }
+            firing::StartThrow(HandAnimator.Get());
             ShootArrow();
             return;
         case WeaponType::Arrow:
@@ -113,67 +108,18 @@ void WeaponController::Shoot(engine::Vec3 /*WeaponDirection*/) {
     }
 }
 
-// Nothing switches the flash object off again; the effect ends by itself.
 void WeaponController::ShowMuzzleFlash() {
-    if (!MuzzleFlash) return;
-    if (Muzzle) MuzzleFlash->transform.SetForward(Muzzle->transform.Forward());
-    MuzzleFlash->SetActive(true);
-    if (MuzzleFlashParticle) MuzzleFlashParticle->Play();
+    firing::PlayMuzzleFlash(MuzzleFlash.Get(), Muzzle.Get(), MuzzleFlashParticle.Get());
 }
 
 void WeaponController::ShootArrow() {
-    if (!Ammo || !Muzzle) return;  // a model without a muzzle cannot fire
-    WeaponShot.Raise();
-    engine::Transform& muzzle = Muzzle->transform;
-    engine::Object* arrow =
-        GetObject().GetWorld().Instantiate(*Ammo, muzzle.Position(), muzzle.Rotation());
-    CurrentArrow = arrow;
-    if (auto* body = arrow->GetComponent<engine::RigidBody>()) body->IsKinematic = true;
-    if (auto* script = arrow->GetComponent<ArrowScript>()) script->Launch(AmmoSpeed);
+    engine::Object* arrow = firing::LaunchArrow(Ammo, Muzzle.Get(), AmmoSpeed, WeaponShot);
+    if (arrow) CurrentArrow = arrow;
 }
 
-// Two indices over the whole pool: c fires, l trails it and recycles. With one
-// weapon (N = P - 1) each shot resets the very projectile it fires, except the
-// one from the last slot, which fires without a reset and sends l back to 0.
 void WeaponController::ShootBullet() {
-    const auto n = static_cast<int32_t>(Bullets.size());
-    if (n == 0 || !Muzzle) return;  // nothing to fire, or nowhere to fire it from
-    if (current_index < 0 || current_index >= n) current_index = 0;
-    WeaponShot.Raise();
-    if (current_index > AmmoPool) {
-        Recycle(lower_index++);
-    } else if (lower_index >= n - 1 || lower_index <= n - AmmoPool - 2) {
-        lower_index = 0;
-    } else {
-        Recycle(lower_index++);
-    }
-    Fire(current_index);
-    current_index = current_index >= n - 1 ? 0 : current_index + 1;
-}
-
-// A slot outside the list (only after a mid-scene weapon change) recycles nothing.
-void WeaponController::Recycle(int32_t slot) {
-    if (slot < 0 || slot >= static_cast<int32_t>(Bullets.size())) return;
-    engine::Object* projectile = Bullets[slot].Get();
-    if (!projectile) return;
-    projectile->SetActive(false);
-    if (auto* body = projectile->GetComponent<engine::RigidBody>()) body->IsKinematic = true;
-    projectile->transform.SetRotation(Muzzle->transform.Rotation());
-    projectile->transform.SetPosition(Muzzle->transform.Position());
-}
-
-void WeaponController::Fire(int32_t slot) {
-    engine::Object* projectile = Bullets[slot].Get();
-    if (!projectile) return;
-    projectile->SetActive(true);
-    projectile->transform.SetRotation(Muzzle->transform.Rotation());
-    if (auto* bullet = projectile->GetComponent<BulletScript>()) bullet->StabilizeRotation();
-    projectile->transform.SetPosition(Muzzle->transform.Position());
-    auto* body = projectile->GetComponent<engine::RigidBody>();
-    if (!body) return;
-    body->IsKinematic = false;
-    body->CollisionDetectionMode = engine::CollisionDetection::Continuous;
-    body->SetVelocity(projectile->transform.Forward() * AmmoSpeed);
+    firing::FirePooled({Bullets, current_index, lower_index, AmmoPool, AmmoSpeed}, Muzzle.Get(),
+                       WeaponShot);
 }
 
 void WeaponController::ShootAuto() {
@@ -193,27 +139,15 @@ void WeaponController::Run() {
 void WeaponController::Idle() {}
 
 void WeaponController::HandThrew() {
-    if (!HandAnimator) return;
-    HandAnimator->SetBool("Idle", true);
-    HandAnimator->SetBool("Throw", false);
+    firing::EndThrow(HandAnimator.Get());
 }
 
-// The excess over the period is dropped, so each interval rounds up to whole
-// frames; time_passed carries into the next burst.
+// Always the pooled path, without the muzzle flash, whatever the weapon's type.
 void WeaponController::OnFrame() {
-    if (!AutomaticShooting) {
-        first_shot = false;
-        return;
-    }
-    if (!first_shot) {
+    int shots = firing::StepAutomaticFire(
+        AutomaticShooting, {first_shot, time_passed, bullet_period}, engine::Time::DeltaTime());
+    for (int i = 0; i < shots; ++i)
         ShootBullet();
-        first_shot = true;
-    }
-    time_passed += engine::Time::DeltaTime();
-    if (time_passed > bullet_period) {
-        ShootBullet();
-        time_passed = 0.0f;
-    }
 }
 
 void WeaponController::GameStatusChanged(GameStatus status) {

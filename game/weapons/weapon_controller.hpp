@@ -16,7 +16,7 @@
 #include "engine/core/object_template.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "game/flow/game_manager.hpp"
-#include "game/weapons/reload_animations.hpp"
+#include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_definitions.hpp"
 
 // Markers: the scene's single parent of equipped models, and its muzzle flash.
@@ -80,8 +80,6 @@ class WeaponController : public engine::Component {
     void AimMuzzle();
     void ShootBullet();
     void ShootArrow();
-    void Recycle(int32_t slot);
-    void Fire(int32_t slot);
     void ShowMuzzleFlash();
     void ReadModel(engine::Object& model);
     void GameStatusChanged(GameStatus status);

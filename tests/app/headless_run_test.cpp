@@ -93,8 +93,9 @@ class ContentRunTest : public HeadlessRunTest {
         Write("scenes/boot.json", R"({"format": 1})");
         Write("scenes/level.json", R"({"format": 1, "objects": [{"name": "A"}, {"name": "B"}]})");
         Write("scenes/extra.json", R"({"format": 1, "objects": [{"name": "Only"}]})");
-        Write("scenes/broken.json",
-              R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Spinner", "DegreesPerSecond": "x"}]}]})");
+        Write(
+            "scenes/broken.json",
+            R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Spinner", "DegreesPerSecond": "x"}]}]})");
         options_.demo = false;
         options_.content = Content();
         options_.frames = 2;

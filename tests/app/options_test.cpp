@@ -18,7 +18,11 @@ void PrintTo(const Options& o, std::ostream* out) {
          << " data_dir=" << o.data_dir << " content=" << o.content
          << " scene=" << (o.scene_file ? o.scene_file->string() : "-")
          << " level=" << (o.level ? std::to_string(*o.level) : "-")
-         << " report=" << (o.report ? o.report->string() : "-") << "}";
+         << " report=" << (o.report ? o.report->string() : "-")
+         << " weapon=" << o.weapon.value_or("-") << " fire_at="
+         << (o.fire_at ? std::to_string(o.fire_at->first) + "," + std::to_string(o.fire_at->second)
+                       : "-")
+         << " fire_every=" << o.fire_every << "}";
 }
 
 namespace {
@@ -92,6 +96,16 @@ TEST(OptionsTest, AcceptedCommandLines) {
              o.headless = true;
          })},
         {{"--demo"}, With([](Options& o) { o.demo = true; })},
+        {{"--weapon", "bow"}, With([](Options& o) { o.weapon = "bow"; })},
+        {{"--weapon", "rifle", "--fire-at", "540,960", "--fire-every", "12"}, With([](Options& o) {
+             o.weapon = "rifle";
+             o.fire_at = std::make_pair(540.0f, 960.0f);
+             o.fire_every = 12;
+         })},
+        {{"--weapon=pistol", "--fire-at=0,12.5"}, With([](Options& o) {
+             o.weapon = "pistol";
+             o.fire_at = std::make_pair(0.0f, 12.5f);
+         })},
         {{"validate"}, With([](Options& o) { o.command = Command::Validate; })},
         {{"validate", "my content"}, With([](Options& o) {
              o.command = Command::Validate;
@@ -133,6 +147,16 @@ TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPrintTheUsage) {
         {{"--report", ""}, "--report"},
         {{"--demo", "--scene", "a.json"}, "excludes"},
         {{"validate", "a", "b"}, "b"},
+        {{"--weapon", ""}, "--weapon"},
+        {{"--fire-at", "1,2"}, "--weapon"},  // firing needs a weapon to fire
+        {{"--fire-every", "5"}, "--weapon"},
+        {{"--weapon", "bow", "--fire-at", "540"}, "--fire-at"},
+        {{"--weapon", "bow", "--fire-at", "540,"}, "--fire-at"},
+        {{"--weapon", "bow", "--fire-at", "-1,5"}, "--fire-at"},
+        {{"--weapon", "bow", "--fire-at", "1,2,3"}, "--fire-at"},
+        {{"--weapon", "bow", "--fire-at", "nan,5"}, "--fire-at"},
+        {{"--weapon", "bow", "--fire-at", "inf,5"}, "--fire-at"},
+        {{"--weapon", "bow", "--fire-every", "1"}, "--fire-every"},  // press and release need two
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(Joined(c.args));

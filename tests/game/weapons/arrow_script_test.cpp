@@ -6,16 +6,11 @@
 #include <map>
 
 #include "engine/core/random.hpp"
+#include "engine/kits/blade.hpp"
 #include "weapons_fixture.hpp"
 
 namespace game_test {
 namespace {
-
-class RecordingBlade : public CuttingBlade {
-  public:
-    std::vector<engine::Vec3> directions;
-    void SetCuttingDirection(engine::Vec3 direction) override { directions.push_back(direction); }
-};
 
 class ArrowTest : public WeaponsWorld {
   protected:
@@ -225,7 +220,10 @@ TEST_F(ArrowTest, SlicingArrowChoosesItsCutAtCreation) {
         engine::Object& root = slicing->Root();
         auto* script = root.AddComponent<ArrowScript>();
         script->Slicing = true;
-        script->Slicer = root.AddComponent<RecordingBlade>();
+        // A direction none of the draws gives: a copy still holding it was never set.
+        auto* blade = root.AddComponent<engine::SlicingBlade>();
+        blade->CuttingDirection = {9.0f, 9.0f, 9.0f};
+        script->Slicer = blade;
         engine::Object* disc = slicing->CreateObject("Disc", &root);
         script->Shuriken = disc->AddComponent<RotateShuriken>();
     }
@@ -233,9 +231,7 @@ TEST_F(ArrowTest, SlicingArrowChoosesItsCutAtCreation) {
     const int arrows = 2000;
     for (int i = 0; i < arrows; ++i) {
         engine::Object* copy = World().Instantiate(*slicing, {0, 0, 0}, engine::kIdentity);
-        auto* blade = copy->GetComponent<RecordingBlade>();
-        ASSERT_EQ(blade->directions.size(), 1u);
-        engine::Vec3 d = blade->directions[0];
+        engine::Vec3 d = copy->GetComponent<engine::SlicingBlade>()->CuttingDirection;
         std::vector<float> key{d.x, d.y, d.z};
         auto found = expected.find(key);
         ASSERT_NE(found, expected.end());

@@ -3,25 +3,31 @@
 
 #include <gmock/gmock.h>
 
+#include "controller_fixture.hpp"
 #include "engine/animation/register.hpp"
 #include "engine/audio/register.hpp"
 #include "engine/data/content.hpp"
 #include "engine/data/problem.hpp"
+#include "engine/input/pointer.hpp"
+#include "engine/kits/register.hpp"
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/bullet_script.hpp"
 #include "game/weapons/weapon_controller.hpp"
-#include "weapons_fixture.hpp"
 
 namespace game_test {
 namespace {
 
+// What the shipped weapon files name besides the weapons' own types.
+void RegisterContentTypes() {
+    engine::RegisterRenderTypes(engine::TypeRegistry::Global());
+    engine::RegisterAnimationTypes(engine::TypeRegistry::Global());
+    engine::RegisterAudioTypes(engine::TypeRegistry::Global());
+    engine::RegisterKitTypes(engine::TypeRegistry::Global());  // the slicing arrow's blade
+}
+
 class WeaponContentTest : public WeaponsWorld {
   protected:
-    WeaponContentTest() {
-        engine::RegisterRenderTypes(engine::TypeRegistry::Global());
-        engine::RegisterAnimationTypes(engine::TypeRegistry::Global());
-        engine::RegisterAudioTypes(engine::TypeRegistry::Global());
-    }
+    WeaponContentTest() { RegisterContentTypes(); }
 };
 
 TEST_F(WeaponContentTest, RosterLoadsAndEachWeaponCanFire) {
@@ -75,6 +81,78 @@ TEST_F(WeaponContentTest, RosterLoadsAndEachWeaponCanFire) {
             EXPECT_TRUE(gate);
         }
     }
+}
+
+// The shipped models animate as their components expect: the hand's throw clip
+// ends the throw (HandThrew), the bow's draw ends its reload early (HasReloaded)
+// and the crossbow's "Reload" clip blocks it for its length.
+class ShippedModelTest : public ControllerTest {
+  protected:
+    ShippedModelTest() {
+        RegisterContentTypes();
+        content_ = std::make_unique<engine::ContentLibrary>(World(), RAILSTRIKE_CONTENT);
+        engine::Problems problems;
+        EXPECT_TRUE(content_->LoadProject(problems));
+    }
+
+    WeaponRef Shipped(const std::string& file) {
+        engine::Problems problems;
+        WeaponRef weapon = content_->LoadAsset<WeaponSO>(file, problems);
+        EXPECT_THAT(problems.Formatted(), testing::IsEmpty());
+        return weapon;
+    }
+
+    void Press() {
+        engine::PointerInput& pointer = engine::PointerInput::Of(World());
+        uint64_t next = World().GetTime().FrameCount() + 1;
+        pointer.Queue({next, engine::PointerAction::Down, {360, 640}});
+        pointer.Queue({next + 1, engine::PointerAction::Up, {360, 640}});
+    }
+
+    std::unique_ptr<engine::ContentLibrary> content_;
+};
+
+TEST_F(ShippedModelTest, DiscThrowersHandEndsEachThrow) {
+    Begin(Shipped("weapons/disc_thrower.json"));
+    engine::Animator* hand = controller_->HandAnimator.Get();
+    ASSERT_NE(hand, nullptr);
+    Tap();
+    Step(2);
+    EXPECT_EQ(hand->CurrentState(), "throw");
+    EXPECT_TRUE(hand->GetBool("Throw"));
+    Step(30);  // the clip's HandThrew comes 0.3 s in
+    EXPECT_FALSE(hand->GetBool("Throw"));
+    EXPECT_TRUE(hand->GetBool("Idle"));
+    EXPECT_EQ(hand->CurrentState(), "idle");
+}
+
+TEST_F(ShippedModelTest, BowsDrawEndsItsReloadBeforeTheFallBack) {
+    Begin(Shipped("weapons/bow.json"));
+    BowAnimation* bow = controller_->Bow.Get();
+    ASSERT_NE(bow, nullptr);
+    Press();
+    int frames_reloading = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        Step();
+        frames_reloading += bow->Reloading ? 1 : 0;
+    }
+    // The draw clip is 0.12 s: HasReloaded comes before the 0.15 s fall-back.
+    EXPECT_GT(frames_reloading, 0);
+    EXPECT_LE(frames_reloading, 8);
+    EXPECT_TRUE(bow->ArrowDummy->ActiveSelf());
+}
+
+TEST_F(ShippedModelTest, CrossbowIsBlockedWhileItsReloadClipPlays) {
+    Begin(Shipped("weapons/crossbow.json"));
+    CrossbowAnimation* crossbow = controller_->Crossbow.Get();
+    ASSERT_NE(crossbow, nullptr);
+    int frames = 0;
+    while (crossbow->Reloading && frames < 200) {
+        Step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 58);  // the first 58 frames of 1/64 s that cover the 0.9 s clip
+    EXPECT_TRUE(crossbow->ArrowDummy->ActiveSelf());
 }
 
 }  // namespace

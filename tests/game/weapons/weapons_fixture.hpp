@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/animation/animation_controller.hpp"
+#include "engine/animation/animator.hpp"
 
 #include "../flow/flow_fixture.hpp"
 #include "engine/core/object_template.hpp"
@@ -17,6 +22,25 @@
 #include "game/weapons/register.hpp"
 
 namespace game_test {
+
+// A controller with the named booleans (all false) and one state that poses nothing.
+inline std::shared_ptr<engine::AnimationController> Booleans(
+    const std::vector<std::string>& names) {
+    auto controller = std::make_shared<engine::AnimationController>();
+    for (const std::string& name : names)
+        controller->Parameters.push_back({name, false});
+    engine::AnimationState only;
+    only.Name = "any";
+    controller->States.push_back(only);
+    return controller;
+}
+
+inline engine::Animator* AddAnimator(engine::Object& object,
+                                     const std::vector<std::string>& names) {
+    auto* animator = object.AddComponent<engine::Animator>();
+    animator->Controller = Booleans(names);
+    return animator;
+}
 
 class WeaponsWorld : public GameWorld {
   protected:
