@@ -6,10 +6,15 @@
 #include "app/demo_components.hpp"
 #include "app/register_types.hpp"
 #include "engine/animation/animator.hpp"
+#include "engine/core/object_template.hpp"
 #include "engine/data/content.hpp"
+#include "engine/data/problem.hpp"
+#include "engine/kits/ragdoll.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
+#include "game/enemies/enemy_script.hpp"
 #include "game/flow/game_manager.hpp"
 
 namespace railstrike {
@@ -76,6 +81,57 @@ TEST_F(ContentScenes, AnimationSandboxLogsEventsDropsARagdollAndCutsAFigure) {
     EXPECT_LT(PositionOf("Faller/Body").y, faller_height - 0.3f);  // it fell
     EXPECT_EQ(target->GetComponent<engine::Animator>(), nullptr);  // the cut took the animation
     EXPECT_GT(world_->ActiveScene().ObjectCount(), target_parts);  // and made pieces
+}
+
+// The enemy sandbox: the stage wakes as the scene starts; runners reach the
+// player's place and punch, gunners shoot, and a bullet in the head drops a
+// standing gunner as a ragdoll.
+TEST_F(ContentScenes, EnemySandboxRunnersPunchGunnersShootAndAHeadShotKills) {
+    engine::EventRegistry::ResetAll();
+    int shots = 0;
+    EnemyScript::OnEnemyShot.Add([&] { ++shots; });
+    Load("scenes/enemy-sandbox.json");
+    auto enemy = [&](const char* name) {
+        engine::Object* object = world_->FindObject(name);
+        return object ? object->GetComponent<EnemyScript>() : nullptr;
+    };
+    EnemyScript* runner = enemy("Runner");
+    EnemyScript* standing = enemy("Standing Gunner");
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(standing, nullptr);
+    engine::Vec3 standing_place = standing->GetTransform().Position();
+
+    world_->RunFrames(120);  // two seconds: only the standing gunner can have fired
+    EXPECT_TRUE(runner->isRunning);
+    EXPECT_GE(shots, 1);
+    int gun_shots = shots;
+    world_->RunFrames(360);  // eight seconds in all
+    engine::Vec3 player = PositionOf("Player");
+    EXPECT_LT(glm::distance(runner->GetTransform().Position(), player), 1.5f);
+    EXPECT_TRUE(runner->EnemyAnimator->IsInState("punch"));
+    EXPECT_TRUE(runner->isAttacking);
+    EXPECT_EQ(standing->GetTransform().Position(), standing_place);  // it never ran
+    EXPECT_TRUE(standing->GunObject->ActiveSelf());
+    EXPECT_GE(shots, gun_shots + 4);  // more gunners at work, and the runner's blows
+
+    // A bullet flying level into the standing gunner's head from the player's side.
+    engine::Object* head = world_->FindObject("Route/Start/Stage/Standing Gunner/Body/Head");
+    ASSERT_NE(head, nullptr);
+    engine::Vec3 aim = head->transform.Position();
+    engine::Problems problems;
+    auto bullet_template = content_->LoadTemplate("templates/weapons/bullet.json", problems);
+    ASSERT_NE(bullet_template, nullptr);
+    engine::Object* bullet =
+        world_->Instantiate(*bullet_template, aim - engine::Vec3(0, 0, 2), engine::kIdentity);
+    auto* body = bullet->GetComponent<engine::RigidBody>();
+    body->CollisionDetectionMode = engine::CollisionDetection::Continuous;  // as when fired
+    body->SetVelocity({0, 0, 40});
+    world_->RunFrames(10);
+    EXPECT_TRUE(standing->Dead);
+    EXPECT_TRUE(standing->GetObject().GetComponent<engine::Ragdoll>()->IsRagdoll());
+    world_->RunFrames(120);
+    EXPECT_LT(head->transform.Position().y, aim.y - 0.8f);  // fallen
+    engine::EventRegistry::ResetAll();
 }
 
 }  // namespace
