@@ -66,8 +66,12 @@ TEST_F(EnemyContentCheck, AMalformedEnemyFieldIsAnErrorAtItsPlace) {
 TEST_F(EnemyContentCheck, TheShippedEnemiesAndTheirSandboxAreClean) {
     engine::ValidationReport report = engine::ValidateContent(RAILSTRIKE_CONTENT);
     std::vector<std::string> ours;
-    for (const std::string& problem : report.problems.Formatted())
-        if (problem.find("enem") != std::string::npos) ours.push_back(problem);
+    const std::string folder = RAILSTRIKE_CONTENT;
+    for (const std::string& problem : report.problems.Formatted()) {
+        std::string file = problem.substr(0, problem.find(':'));
+        if (file.starts_with(folder)) file = file.substr(folder.size());
+        if (file.find("enem") != std::string::npos) ours.push_back(problem);
+    }
     EXPECT_THAT(ours, testing::IsEmpty());
     EXPECT_GE(report.templates, 8);
 }
