@@ -220,7 +220,10 @@ void EnemyScript::ShowGun() {
     if (Source && ReloadSound) Source->PlayOneShot(ReloadSound);
 }
 
+// A dead enemy carried off by an arrow stays posed by its animation, which
+// goes on calling this: it must not keep hitting the player.
 void EnemyScript::ShootParticle() {
+    if (Dead) return;
     OnEnemyShot.Raise();
     if (MuzzleFlash) MuzzleFlash->SetActive(true);
     if (MuzzleFlashParticle) MuzzleFlashParticle->Play();

@@ -309,6 +309,27 @@ TEST_F(EnemyScriptTest, TheGunCycleFollowsTheClipsEvents) {
     EXPECT_TRUE(enemy->isAttacking);
 }
 
+// Carried off by an arrow, a dead enemy keeps its animation until it is pinned.
+TEST_F(EnemyScriptTest, ADeadEnemyStillAnimatedShootsNoMore) {
+    EnemyScript* enemy = AddEnemy(MakeStage());
+    auto* recorder = enemy->GetObject().AddComponent<CycleRecorder>();
+    enemy->Standing = true;
+    enemy->ShootingPeriod = 0.25f;
+    Step();
+    enemy->Run();
+    Step(64 * 2);
+    ASSERT_GE(shots_, 1);
+    enemy->Health = 1.0f;
+    enemy->UpdateHealth(EnemyLimb::kCarryDamage, nullptr, false, false);
+    ASSERT_FALSE(enemy->Ragdoll->IsRagdoll());
+    int shots = shots_;
+    std::size_t calls = recorder->calls.size();
+    Step(64 * 2);
+    EXPECT_GT(recorder->calls.size(), calls);  // the shots still play...
+    EXPECT_EQ(shots_, shots);                  // ...but hit nobody
+    EXPECT_FALSE(enemy->MuzzleFlashParticle->IsEmitting());
+}
+
 TEST_F(EnemyScriptTest, APunchHurtsOncePerBlow) {
     EnemyScript* enemy = Started();
     auto* recorder = enemy->GetObject().AddComponent<CycleRecorder>();
