@@ -14,8 +14,10 @@
 #include "engine/platform/log.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
+#include "game/enemies/enemy_limb.hpp"
 #include "game/enemies/enemy_script.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/weapons/arrow_script.hpp"
 
 namespace railstrike {
 namespace {
@@ -132,6 +134,49 @@ TEST_F(ContentScenes, EnemySandboxRunnersPunchGunnersShootAndAHeadShotKills) {
     world_->RunFrames(120);
     EXPECT_LT(head->transform.Position().y, aim.y - 0.8f);  // fallen
     engine::EventRegistry::ResetAll();
+}
+
+// Arrows shot from the player's side: a lethal one carries the running gunner
+// to the wall and pins it there; the arrow taker keeps a copy and lives.
+TEST_F(ContentScenes, EnemySandboxArrowsCarryAndPinOrStayAsCopies) {
+    Load("scenes/enemy-sandbox.json");
+    engine::Problems problems;
+    auto arrow_template = content_->LoadTemplate("templates/weapons/arrow.json", problems);
+    ASSERT_NE(arrow_template, nullptr);
+    auto enemy = [&](const char* name) {
+        return world_->FindObject(std::string("Route/Start/Stage/") + name)
+            ->GetComponent<EnemyScript>();
+    };
+    EnemyScript* gunner = enemy("Gunner");
+    EnemyScript* taker = enemy("Arrow Taker");
+    world_->RunFrames(30);
+    auto fire = [&](engine::Vec3 from) {
+        engine::Object* arrow = world_->Instantiate(*arrow_template, from, engine::kIdentity);
+        arrow->GetComponent<ArrowScript>()->Launch(30.0f);
+        return arrow;
+    };
+    engine::Vec3 gunner_at = gunner->GetTransform().Position();
+    fire({gunner_at.x, 1.1f, gunner_at.z - 4.0f});
+    fire({taker->GetTransform().Position().x, 1.0f, 6.0f});
+    world_->RunFrames(120);
+
+    EXPECT_TRUE(gunner->Dead);
+    EXPECT_TRUE(gunner->FollowingArrow);
+    EXPECT_TRUE(gunner->Ragdoll->IsRagdoll());  // hanging from the pinned limb
+    ASSERT_TRUE(gunner->ArrowLimb);
+    EnemyLimb* pinned = gunner->ArrowLimb->GetComponent<EnemyLimb>();
+    EXPECT_TRUE(pinned->stuck);
+    EXPECT_GT(gunner->ArrowLimb->transform.Position().z, 17.0f);  // at the wall
+
+    EXPECT_FALSE(taker->Dead);
+    EXPECT_FLOAT_EQ(taker->Health, 150.0f - 60.0f);
+    EXPECT_FALSE(taker->FollowingArrow);
+    int copies = 0;
+    taker->GetObject().VisitTree([&](engine::Object& object) {
+        copies += object.Name() == "Stuck Arrow";
+        return true;
+    });
+    EXPECT_EQ(copies, 1);
 }
 
 }  // namespace
