@@ -159,9 +159,7 @@ void EnemyScript::Cut() {
     AppendActiveBodies(GetObject(), SlicedLimbs);
     if (Source) Source->Volume = 0.0f;
     if (EnemyLegs* legs = Legs.Get()) legs->AddJoints();
-    engine::Vec3 centre =
-        ExplosionCenter ? ExplosionCenter->transform.Position() : GetTransform().Position();
-    Push(SlicedLimbs, centre);
+    Push(SlicedLimbs, PushCentre(nullptr, false));
     StopAllRoutines();
 }
 
