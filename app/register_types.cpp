@@ -6,6 +6,7 @@
 #include "engine/kits/register.hpp"
 #include "engine/physics/register.hpp"
 #include "engine/render/register.hpp"
+#include "game/enemies/register.hpp"
 #include "game/flow/register.hpp"
 #include "game/route/register.hpp"
 #include "game/weapons/register.hpp"
@@ -23,6 +24,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     RegisterFlowTypes(registry);
     RegisterRouteTypes(registry);
     RegisterWeaponTypes(registry);
+    RegisterEnemyTypes(registry);
 }
 
 }  // namespace railstrike

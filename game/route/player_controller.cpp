@@ -4,6 +4,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/input/pointer.hpp"
+#include "game/enemies/enemy_script.hpp"
 #include "game/weapons/reload_animations.hpp"
 
 using engine::Time;
@@ -25,6 +26,7 @@ void PlayerController::Subscribe(bool add) {
     bind(GunAnimation::OnReloadStopped, &PlayerController::StoppedReloading);
     bind(CrossbowAnimation::OnReloadEnded, &PlayerController::StoppedReloading);
     bind(BowAnimation::OnReloadStopped, &PlayerController::StoppedReloading);
+    bind(EnemyScript::OnEnemyShot, &PlayerController::GetShot);
 }
 
 void PlayerController::OnStart() {

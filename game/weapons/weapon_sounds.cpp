@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/random.hpp"
+#include "game/enemies/enemy_limb.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/weapon_animations.hpp"
@@ -82,10 +83,12 @@ void CrossbowSounds::PlayGunShotSound() {
 void ArrowSounds::OnCreated() {
     Source = GetComponent<engine::AudioSource>();
     ArrowScript::ArrowImpact.Add(this, &ArrowSounds::PlayArrowImpactSound);
+    EnemyLimb::OnArrowImpact.Add(this, &ArrowSounds::PlayArrowImpactSound);
 }
 
 void ArrowSounds::OnDestroyed() {
     ArrowScript::ArrowImpact.Remove(this, &ArrowSounds::PlayArrowImpactSound);
+    EnemyLimb::OnArrowImpact.Remove(this, &ArrowSounds::PlayArrowImpactSound);
 }
 
 void ArrowSounds::OnFrame() {

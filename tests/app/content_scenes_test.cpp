@@ -6,16 +6,21 @@
 #include "app/demo_components.hpp"
 #include "app/register_types.hpp"
 #include "engine/animation/animator.hpp"
+#include "engine/core/object_template.hpp"
 #include "engine/data/content.hpp"
 #include "engine/data/problem.hpp"
 #include "engine/input/pointer.hpp"
+#include "engine/kits/ragdoll.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
+#include "game/enemies/enemy_limb.hpp"
+#include "game/enemies/enemy_script.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/route/player_controller.hpp"
+#include "game/weapons/arrow_script.hpp"
 
 namespace railstrike {
 namespace {
@@ -121,6 +126,100 @@ TEST_F(ContentScenes, RouteSandboxCharacterShootsTheWallWhereItIsTapped) {
     }
     ASSERT_NE(impact, nullptr);
     EXPECT_LT(glm::distance(impact->transform.Position(), aim), 0.5f);
+}
+
+// The enemy sandbox: the stage wakes as the scene starts; runners reach the
+// player's place and punch, gunners shoot, and a bullet in the head drops a
+// standing gunner as a ragdoll.
+TEST_F(ContentScenes, EnemySandboxRunnersPunchGunnersShootAndAHeadShotKills) {
+    engine::EventRegistry::ResetAll();
+    int shots = 0;
+    EnemyScript::OnEnemyShot.Add([&] { ++shots; });
+    Load("scenes/enemy-sandbox.json");
+    auto enemy = [&](const char* name) {
+        engine::Object* object = world_->FindObject(name);
+        return object ? object->GetComponent<EnemyScript>() : nullptr;
+    };
+    EnemyScript* runner = enemy("Runner");
+    EnemyScript* standing = enemy("Standing Gunner");
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(standing, nullptr);
+    engine::Vec3 standing_place = standing->GetTransform().Position();
+
+    world_->RunFrames(120);  // two seconds: only the standing gunner can have fired
+    EXPECT_TRUE(runner->isRunning);
+    EXPECT_GE(shots, 1);
+    int gun_shots = shots;
+    world_->RunFrames(360);  // eight seconds in all
+    engine::Vec3 player = PositionOf("Player");
+    EXPECT_LT(glm::distance(runner->GetTransform().Position(), player), 1.5f);
+    EXPECT_TRUE(runner->EnemyAnimator->IsInState("punch"));
+    EXPECT_TRUE(runner->isAttacking);
+    EXPECT_EQ(standing->GetTransform().Position(), standing_place);  // it never ran
+    EXPECT_TRUE(standing->GunObject->ActiveSelf());
+    EXPECT_GE(shots, gun_shots + 4);  // more gunners at work, and the runner's blows
+
+    // A bullet flying level into the standing gunner's head from the player's side.
+    engine::Object* head = world_->FindObject("Route/Start/Stage/Standing Gunner/Body/Head");
+    ASSERT_NE(head, nullptr);
+    engine::Vec3 aim = head->transform.Position();
+    engine::Problems problems;
+    auto bullet_template = content_->LoadTemplate("templates/weapons/bullet.json", problems);
+    ASSERT_NE(bullet_template, nullptr);
+    engine::Object* bullet =
+        world_->Instantiate(*bullet_template, aim - engine::Vec3(0, 0, 2), engine::kIdentity);
+    auto* body = bullet->GetComponent<engine::RigidBody>();
+    body->CollisionDetectionMode = engine::CollisionDetection::Continuous;  // as when fired
+    body->SetVelocity({0, 0, 40});
+    world_->RunFrames(10);
+    EXPECT_TRUE(standing->Dead);
+    EXPECT_TRUE(standing->GetObject().GetComponent<engine::Ragdoll>()->IsRagdoll());
+    world_->RunFrames(120);
+    EXPECT_LT(head->transform.Position().y, aim.y - 0.8f);  // fallen
+    engine::EventRegistry::ResetAll();
+}
+
+// Arrows shot from the player's side: a lethal one carries the running gunner
+// to the wall and pins it there; the arrow taker keeps a copy and lives.
+TEST_F(ContentScenes, EnemySandboxArrowsCarryAndPinOrStayAsCopies) {
+    Load("scenes/enemy-sandbox.json");
+    engine::Problems problems;
+    auto arrow_template = content_->LoadTemplate("templates/weapons/arrow.json", problems);
+    ASSERT_NE(arrow_template, nullptr);
+    auto enemy = [&](const char* name) {
+        return world_->FindObject(std::string("Route/Start/Stage/") + name)
+            ->GetComponent<EnemyScript>();
+    };
+    EnemyScript* gunner = enemy("Gunner");
+    EnemyScript* taker = enemy("Arrow Taker");
+    world_->RunFrames(30);
+    auto fire = [&](engine::Vec3 from) {
+        engine::Object* arrow = world_->Instantiate(*arrow_template, from, engine::kIdentity);
+        arrow->GetComponent<ArrowScript>()->Launch(30.0f);
+        return arrow;
+    };
+    engine::Vec3 gunner_at = gunner->GetTransform().Position();
+    fire({gunner_at.x, 1.1f, gunner_at.z - 4.0f});
+    fire({taker->GetTransform().Position().x, 1.0f, 6.0f});
+    world_->RunFrames(120);
+
+    EXPECT_TRUE(gunner->Dead);
+    EXPECT_TRUE(gunner->FollowingArrow);
+    EXPECT_TRUE(gunner->Ragdoll->IsRagdoll());  // hanging from the pinned limb
+    ASSERT_TRUE(gunner->ArrowLimb);
+    EnemyLimb* pinned = gunner->ArrowLimb->GetComponent<EnemyLimb>();
+    EXPECT_TRUE(pinned->stuck);
+    EXPECT_GT(gunner->ArrowLimb->transform.Position().z, 17.0f);  // at the wall
+
+    EXPECT_FALSE(taker->Dead);
+    EXPECT_FLOAT_EQ(taker->Health, 150.0f - 60.0f);
+    EXPECT_FALSE(taker->FollowingArrow);
+    int copies = 0;
+    taker->GetObject().VisitTree([&](engine::Object& object) {
+        copies += object.Name() == "Stuck Arrow";
+        return true;
+    });
+    EXPECT_EQ(copies, 1);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ class Gunner : public engine::Component {
     void Shoot() { testing_support::Note("Shoot"); }
     void ShootParticle() { testing_support::Note("ShootParticle"); }
     void HasShot() { testing_support::Note("HasShot"); }
+    void Attack() { testing_support::Note("Attack"); }
+    void PlayerReloadSound() { testing_support::Note("PlayerReloadSound"); }
     void FootStep() { testing_support::Note("FootStep"); }
     void Land() { testing_support::Note("Land"); }
     void PlayerLanded() { testing_support::Note("PlayerLanded"); }
@@ -48,6 +50,8 @@ inline void RegisterGunner(engine::TypeRegistry& registry) {
         .Operation("Shoot", &Gunner::Shoot)
         .Operation("ShootParticle", &Gunner::ShootParticle)
         .Operation("HasShot", &Gunner::HasShot)
+        .Operation("Attack", &Gunner::Attack)
+        .Operation("PlayerReloadSound", &Gunner::PlayerReloadSound)
         .Operation("FootStep", &Gunner::FootStep)
         .Operation("Land", &Gunner::Land)
         .Operation("PlayerLanded", &Gunner::PlayerLanded)

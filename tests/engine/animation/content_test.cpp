@@ -80,19 +80,41 @@ TEST_F(ShippedAnimations, ThePlayerRunsOnFootStepsJumpsAndLands) {
     EXPECT_TRUE(LogLines().empty()) << testing::PrintToString(LogLines());
 }
 
+// The game sets the booleans as the enemy does; the clips' events say when.
 TEST_F(ShippedAnimations, AnEnemysAttackCycleIsRunByItsEvents) {
     Rig rig = MakeRig("Enemy");
-    engine::Object* gun = Make("Gun", rig.right_arm);
     Animator* animator = AddAnimator(rig.root, Controller("enemy"));
-    animator->SetBool("attack", true);
-    EXPECT_THAT(Frames(30), ElementsAre("ShowGun"));
-    EXPECT_TRUE(gun->ActiveSelf());
-    EXPECT_THAT(Frames(120), ElementsAre("Shoot", "ShootParticle", "HasShot", "ShowGun", "Shoot",
-                                         "ShootParticle", "HasShot"));
-    EXPECT_FALSE(gun->ActiveSelf());  // 0.1 s into the third cycle
-    animator->SetBool("attack", false);
-    Frames(1);
+    EXPECT_THAT(Frames(10), IsEmpty());
     EXPECT_TRUE(animator->IsInState("idle"));
+    animator->SetBool("Idle", false);
+    animator->SetBool("TakeOut", true);
+    // The draw ends by asking for the shot.
+    EXPECT_THAT(Frames(40), ElementsAre("Attack", "ShowGun", "PlayerReloadSound", "Shoot"));
+    animator->SetBool("TakeOut", false);
+    animator->SetBool("Shoot", true);
+    EXPECT_THAT(Frames(40), ElementsAre("ShootParticle", "HasShot"));
+    EXPECT_THAT(Frames(30), IsEmpty());  // the shot holds its end until the next is asked
+    animator->SetBool("Shoot", false);
+    animator->SetBool("Shoot2", true);
+    EXPECT_THAT(Frames(40), ElementsAre("ShootParticle", "HasShot"));
+    EXPECT_TRUE(animator->IsInState("shoot2"));
+    animator->SetBool("Shoot2", false);
+    animator->SetBool("Shoot", true);
+    EXPECT_THAT(Frames(40), ElementsAre("ShootParticle", "HasShot"));
+    EXPECT_TRUE(animator->IsInState("shoot"));
+}
+
+TEST_F(ShippedAnimations, AnEnemysPunchLandsOncePerBlow) {
+    Rig rig = MakeRig("Runner");
+    Animator* animator = AddAnimator(rig.root, Controller("enemy"));
+    animator->SetBool("Idle", false);
+    animator->SetBool("Run", true);
+    EXPECT_THAT(Frames(60), IsEmpty());
+    EXPECT_TRUE(animator->IsInState("run"));
+    animator->SetBool("Run", false);
+    animator->SetBool("Punch", true);
+    EXPECT_THAT(Frames(60), ElementsAre("Attack", "ShootParticle", "Attack"));  // 0, 0.45, 0.9 s
+    EXPECT_TRUE(LogLines().empty()) << testing::PrintToString(LogLines());
 }
 
 TEST_F(ShippedAnimations, AGunRestartsItsRecoilOnEverySwitchOfItsBooleans) {

@@ -3,6 +3,7 @@
 // reloads, the status gate, and the character's health.
 
 #include "game/route/player_controller.hpp"
+#include "game/enemies/enemy_script.hpp"
 
 #include <gmock/gmock.h>
 
@@ -315,7 +316,7 @@ TEST_F(PlayerControllerTest, TheShotAfterTheLimitAtOneStopEndsTheLevelOnce) {
         PlayerMovement::OnPlayerMoved.Raise();
         EXPECT_EQ(controller_->time_shot, 0);
         for (int i = 0; i < c.second_stop; ++i)
-            controller_->GetShot();
+            EnemyScript::OnEnemyShot.Raise();  // the way enemies report their shots
         EXPECT_EQ(gameovers, c.gameovers);
         EXPECT_EQ(GameManager::Status == GameStatus::gameover, c.gameovers > 0);
     }

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/null_backend.hpp"
 #include "engine/data/operations.hpp"
+#include "game/enemies/enemy_limb.hpp"
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
@@ -130,6 +131,16 @@ TEST_F(SoundsTest, CrossbowShotFollowsTheWeaponScriptAndLeavesCurrentClip) {
     WeaponScript::WeaponShot.Raise();
     EXPECT_EQ(Started({crossbow->ShootSound}), (std::vector<int>{0, 0}));
     EXPECT_EQ(crossbow->CurrentClip, nullptr);
+}
+
+// An arrow that strikes an enemy's limb sounds as one that sticks in a wall.
+TEST_F(SoundsTest, ArrowsStrikingALimbPlayTheImpact) {
+    auto* sounds = WithSource<ArrowSounds>("Arrow Sounds");
+    sounds->ArrowImpact = Silence(0.3);
+    Step();
+    Recorder().ClearPlays();
+    EnemyLimb::OnArrowImpact.Raise();
+    EXPECT_EQ(Started({sounds->ArrowImpact}), (std::vector<int>{0}));
 }
 
 // Each arrow sounds once, the first time it sticks; two at once overlap.

@@ -1,0 +1,107 @@
+#include "game/enemies/register.hpp"
+
+#include "engine/data/content.hpp"
+#include "game/enemies/enemy_limb.hpp"
+#include "game/enemies/enemy_script.hpp"
+
+namespace {
+
+void CheckEnemy(const engine::SceneCheckContext& context, const EnemyScript& enemy) {
+    const engine::Object& object = enemy.GetObject();
+    const engine::Object* parent = object.Parent();
+    if (!parent || !parent->GetComponent<EnemyStage>())
+        context.Warn(object,
+                     "an enemy that is not a direct child of an EnemyStage is never "
+                     "woken or counted by a stage");
+    if (!object.GetComponent<engine::Animator>())
+        context.Warn(object, "an enemy without an Animator counts as cut on its first frame");
+    if (enemy.Shooting && enemy.GunSound.empty())
+        context.Warn(object, "Shooting is set but GunSound is empty: its shots are silent");
+}
+
+void CheckLimb(const engine::SceneCheckContext& context, const EnemyLimb& limb) {
+    const engine::Object& object = limb.GetObject();
+    if (!object.GetComponent<engine::RigidBody>())
+        context.Warn(object, "a limb needs a RigidBody: bullets report their hits through it");
+    if (!limb.EnemyObject && !object.GetComponentInParent<EnemyScript>())
+        context.Warn(object, "a limb without EnemyObject and no EnemyScript above it hurts no one");
+    if (limb.Torso && !limb.TorsoProxy)
+        context.Warn(object, "Torso is set without a TorsoProxy: carrying arrows take the torso");
+}
+
+void CheckEnemies(const engine::SceneCheckContext& context) {
+    context.scene.VisitObjects([&](engine::Object& object) {
+        for (auto* enemy : object.GetComponents<EnemyScript>())
+            CheckEnemy(context, *enemy);
+        for (auto* limb : object.GetComponents<EnemyLimb>())
+            CheckLimb(context, *limb);
+        return true;
+    });
+}
+
+void RegisterEnemy(engine::TypeRegistry& registry) {
+    registry.Component<EnemyScript>()
+        .Field("Shooting", &EnemyScript::Shooting)
+        .Field("Standing", &EnemyScript::Standing)
+        .Field("DelayStanding", &EnemyScript::DelayStanding)
+        .Field("Health", &EnemyScript::Health)
+        .Field("DragDuringSlowMotion", &EnemyScript::DragDuringSlowMotion)
+        .Field("DragLimb", &EnemyScript::DragLimb)
+        .Field("MassLimb", &EnemyScript::MassLimb)
+        .Field("Speed", &EnemyScript::Speed)
+        .Field("Running", &EnemyScript::Running)
+        .Field("ShootingPeriod", &EnemyScript::ShootingPeriod)
+        .Field("GunObject", &EnemyScript::GunObject)
+        .Field("MuzzleFlash", &EnemyScript::MuzzleFlash)
+        .Field("GunSound", &EnemyScript::GunSound)
+        .Field("HitSound", &EnemyScript::HitSound)
+        .Field("ReloadSound", &EnemyScript::ReloadSound)
+        .Field("Particle", &EnemyScript::Particle)
+        .Field("ExplosionCenter", &EnemyScript::ExplosionCenter)
+        .Field("ArrowProxy", &EnemyScript::ArrowProxy)
+        .Field("ArrowDummy", &EnemyScript::ArrowDummy)
+        .Field("EnemyBodyForStuckArrow", &EnemyScript::EnemyBodyForStuckArrow)
+        .Field("ArrowAsBullet", &EnemyScript::ArrowAsBullet)
+        .Field("ExplosionRadius", &EnemyScript::ExplosionRadius)
+        .Field("ExplosionForce", &EnemyScript::ExplosionForce)
+        .Field("Sliceable", &EnemyScript::Sliceable)
+        .Field("PlayerRadius", &EnemyScript::PlayerRadius)
+        .Field("Legs", &EnemyScript::Legs)
+        .Field("ArrowSoundPlayed", &EnemyScript::ArrowSoundPlayed)
+        .Operation("Run", &EnemyScript::Run)
+        .Operation("TakeOutGun", &EnemyScript::TakeOutGun)
+        .Operation("ArrowStuck", &EnemyScript::ArrowStuck)
+        .Operation("PlayHitSound", &EnemyScript::PlayHitSound)
+        .Operation("Attack", &EnemyScript::Attack)
+        .Operation("Shoot", &EnemyScript::Shoot)
+        .Operation("HasShot", &EnemyScript::HasShot)
+        .Operation("ShowGun", &EnemyScript::ShowGun)
+        .Operation("ShootParticle", &EnemyScript::ShootParticle);
+    registry.Component<EnemyLegs>()
+        .Field("Legs", &EnemyLegs::Legs)
+        .Field("Pelvis", &EnemyLegs::Pelvis)
+        .Operation("AddJoints", &EnemyLegs::AddJoints);
+    registry.Component<EnemySounds>()
+        .Field("ReloadSound", &EnemySounds::ReloadSound)
+        .Field("Source", &EnemySounds::Source)
+        .Operation("PlayerReloadSound", &EnemySounds::PlayerReloadSound);
+}
+
+void RegisterLimbs(engine::TypeRegistry& registry) {
+    registry.Component<EnemyLimb>()
+        .Field("EnemyObject", &EnemyLimb::EnemyObject)
+        .Field("Head", &EnemyLimb::Head)
+        .Field("Stage", &EnemyLimb::Stage)
+        .Field("ArrowProxyTransform", &EnemyLimb::ArrowProxyTransform)
+        .Field("Torso", &EnemyLimb::Torso)
+        .Field("TorsoProxy", &EnemyLimb::TorsoProxy);
+    registry.Component<EnemyStats>();
+}
+
+}  // namespace
+
+void RegisterEnemyTypes(engine::TypeRegistry& registry) {
+    RegisterEnemy(registry);
+    RegisterLimbs(registry);
+    engine::SceneChecks::Add("enemies", CheckEnemies);
+}
