@@ -1,7 +1,6 @@
 #include "engine/ui/button.hpp"
 
 #include "engine/core/object.hpp"
-#include "engine/ui/canvas.hpp"
 
 namespace engine {
 
@@ -9,8 +8,8 @@ bool Button::IsInteractable() const {
     return Interactable && GroupsAllowInteraction(GetObject());
 }
 
-Color Button::CurrentTint() const {
-    if (!IsInteractable()) return DisabledColor;
+Color Button::TintFor(bool groups_allow_interaction) const {
+    if (!Interactable || !groups_allow_interaction) return DisabledColor;
     return pressed_ ? PressedColor : NormalColor;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
 #include "engine/data/operations.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/pointer_events.hpp"
 
 namespace engine {
@@ -27,8 +28,9 @@ class Button : public Component, public PointerHandler {
     // Interactable, and no canvas group above says otherwise.
     bool IsInteractable() const;
     bool IsPressed() const { return pressed_; }
-    // The tint for its graphics now.
-    engine::Color CurrentTint() const;
+    // The tint for its graphics now; TintFor when the canvas groups above are known.
+    engine::Color CurrentTint() const { return TintFor(GroupsAllowInteraction(GetObject())); }
+    engine::Color TintFor(bool groups_allow_interaction) const;
     // What a click does: the bindings, then the listeners. Ignored while not interactable.
     void Click();
 

@@ -125,21 +125,35 @@ FontMetrics Font::Metrics(int pixel_size) const {
 
 float Font::Kerning(char32_t left, char32_t right, int pixel_size) const {
     if (!face_) return 0.0f;
-    float scale = stbtt_ScaleForPixelHeight(&face_->info, static_cast<float>(pixel_size));
-    return scale * static_cast<float>(stbtt_GetCodepointKernAdvance(
-                       &face_->info, static_cast<int>(left), static_cast<int>(right)));
+    // In font units, so one entry serves every size; the lookup in the font's
+    // tables is slow enough to matter for every frame's texts.
+    auto [at, added] = kerning_.try_emplace((uint64_t(left) << 32) | right, 0);
+    if (added)
+        at->second = stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(left),
+                                                   static_cast<int>(right));
+    if (at->second == 0) return 0.0f;
+    return static_cast<float>(at->second) *
+           stbtt_ScaleForPixelHeight(&face_->info, static_cast<float>(pixel_size));
 }
 
 const GlyphInfo& Font::Glyph(char32_t codepoint, int pixel_size) {
     pixel_size = std::clamp(pixel_size, kMinGlyphPixels, kMaxGlyphPixels);
+    if (auto known = glyphs_.find(Key(codepoint, pixel_size)); known != glyphs_.end())
+        return known->second;
     bool missing =
-        codepoint == 0xFFFD ||
+        codepoint == 0xFFFD || codepoint >= kBoxKey ||
         (codepoint != U' ' &&
          (!face_ || stbtt_FindGlyphIndex(&face_->info, static_cast<int>(codepoint)) == 0));
-    if (missing) codepoint = kBoxKey;
-    auto [at, added] = glyphs_.try_emplace(Key(codepoint, pixel_size));
-    if (added) at->second = missing ? BakeBox(pixel_size) : Bake(codepoint, pixel_size);
-    return at->second;
+    GlyphInfo glyph;
+    if (missing) {
+        // Every missing character shares the one box baked for the size.
+        auto [box, added] = glyphs_.try_emplace(Key(kBoxKey, pixel_size));
+        if (added) box->second = BakeBox(pixel_size);
+        glyph = box->second;
+    } else {
+        glyph = Bake(codepoint, pixel_size);
+    }
+    return glyphs_.emplace(Key(codepoint, pixel_size), glyph).first->second;
 }
 
 GlyphInfo Font::Bake(char32_t codepoint, int pixel_size) {

@@ -76,7 +76,8 @@ class Font {
     void Place(const std::vector<uint8_t>& bitmap, int width, int height, GlyphInfo& glyph);
 
     std::unique_ptr<Face> face_;
-    std::unordered_map<uint64_t, GlyphInfo> glyphs_;  // (pixel size << 32) | codepoint
+    std::unordered_map<uint64_t, GlyphInfo> glyphs_;     // (pixel size << 32) | codepoint
+    mutable std::unordered_map<uint64_t, int> kerning_;  // (left << 32) | right, font units
     std::vector<std::shared_ptr<CpuTexture>> pages_;
     int shelf_x_ = 0;
     int shelf_y_ = 0;

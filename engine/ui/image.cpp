@@ -1,6 +1,7 @@
 #include "engine/ui/image.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -11,6 +12,21 @@ constexpr int kCornerSegments = 8;
 constexpr int kEllipseSegments = 64;
 constexpr float kPi = std::numbers::pi_v<float>;
 
+// Points on the unit circle, counter-clockwise from angle 0; computed once, as
+// every image would otherwise pay for the same sines each frame.
+template <int kSegments>
+const std::array<Vec2, kSegments + 1>& UnitCircle() {
+    static const std::array<Vec2, kSegments + 1> points = [] {
+        std::array<Vec2, kSegments + 1> made{};
+        for (int i = 0; i <= kSegments; ++i) {
+            float angle = 2.0f * kPi * static_cast<float>(i) / kSegments;
+            made[static_cast<std::size_t>(i)] = {std::cos(angle), std::sin(angle)};
+        }
+        return made;
+    }();
+    return points;
+}
+
 std::vector<Vec2> RoundedOutline(const UiRect& rect, float radius) {
     radius = std::clamp(radius, 0.0f, 0.5f * std::min(rect.Width(), rect.Height()));
     if (radius <= 0.0f) return ShapeOutline(ImageShape::Rectangle, rect, 0.0f);
@@ -20,25 +36,25 @@ std::vector<Vec2> RoundedOutline(const UiRect& rect, float radius) {
                              {rect.max.x - radius, rect.max.y - radius},
                              {rect.min.x + radius, rect.max.y - radius},
                              {rect.min.x + radius, rect.min.y + radius}};
+    // The first corner's arc starts at three quarters of a turn (straight down).
+    const auto& circle = UnitCircle<4 * kCornerSegments>();
     std::vector<Vec2> points;
-    for (int corner = 0; corner < 4; ++corner) {
-        float start = -0.5f * kPi + 0.5f * kPi * static_cast<float>(corner);
+    points.reserve(4 * (kCornerSegments + 1));
+    for (int corner = 0; corner < 4; ++corner)
         for (int i = 0; i <= kCornerSegments; ++i) {
-            float angle = start + 0.5f * kPi * static_cast<float>(i) / kCornerSegments;
-            points.push_back(centres[corner] + radius * Vec2{std::cos(angle), std::sin(angle)});
+            int at = (3 * kCornerSegments + corner * kCornerSegments + i) % (4 * kCornerSegments);
+            points.push_back(centres[corner] + radius * circle[static_cast<std::size_t>(at)]);
         }
-    }
     return points;
 }
 
 std::vector<Vec2> EllipseOutline(const UiRect& rect) {
-    std::vector<Vec2> points;
+    const auto& circle = UnitCircle<kEllipseSegments>();
     Vec2 centre = rect.Center();
     Vec2 radii = rect.Size() * 0.5f;
-    for (int i = 0; i < kEllipseSegments; ++i) {
-        float angle = 2.0f * kPi * static_cast<float>(i) / kEllipseSegments;
-        points.push_back(centre + radii * Vec2{std::cos(angle), std::sin(angle)});
-    }
+    std::vector<Vec2> points(kEllipseSegments);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = centre + radii * circle[i];
     return points;
 }
 

@@ -41,11 +41,10 @@ void UiMeshBuilder::AddConvex(std::span<const Vec2> corners, const UiRect& frame
     CountIndices((corners.size() - 2) * 3);
     auto base = static_cast<uint32_t>(out_.vertices.size());
     Vec2 frame_size = frame.Size();
-    for (Vec2 corner : corners) {
-        Vec2 t{frame_size.x != 0.0f ? (corner.x - frame.min.x) / frame_size.x : 0.0f,
-               frame_size.y != 0.0f ? (corner.y - frame.min.y) / frame_size.y : 0.0f};
-        out_.vertices.push_back({corner, uv.min + t * uv.Size(), color});
-    }
+    Vec2 per_unit{frame_size.x != 0.0f ? uv.Width() / frame_size.x : 0.0f,
+                  frame_size.y != 0.0f ? uv.Height() / frame_size.y : 0.0f};
+    for (Vec2 corner : corners)
+        out_.vertices.push_back({corner, uv.min + (corner - frame.min) * per_unit, color});
     // A fan from the first corner covers a convex polygon exactly.
     for (uint32_t i = 1; i + 1 < corners.size(); ++i) {
         out_.indices.push_back(base);

@@ -76,6 +76,22 @@ void UiSystem::Layout(int screen_width, int screen_height) {
     }
 }
 
+// What a component is to the layout, found once per component type: dynamic
+// casts on every component of every frame cost more than the geometry.
+uint32_t UiSystem::RolesOf(Component& component) {
+    auto [at, added] = roles_.try_emplace(&component.Type(), 0u);
+    if (added) {
+        Component* c = &component;
+        at->second = (dynamic_cast<RectTransform*>(c) ? kRect : 0u) |
+                     (dynamic_cast<CanvasGroup*>(c) ? kGroup : 0u) |
+                     (dynamic_cast<Graphic*>(c) ? kGraphic : 0u) |
+                     (dynamic_cast<GridLayout*>(c) ? kGrid : 0u) |
+                     (dynamic_cast<ScrollView*>(c) ? kScroll : 0u) |
+                     (dynamic_cast<Button*>(c) ? kButton : 0u);
+    }
+    return at->second;
+}
+
 void UiSystem::Walk(Object& object, const UiRect& parent_rect, WalkState state, bool is_root) {
     if (!object.ActiveInHierarchy()) return;
     RectTransform* rect_transform = nullptr;
@@ -85,31 +101,37 @@ void UiSystem::Walk(Object& object, const UiRect& parent_rect, WalkState state, 
     std::size_t first_node = nodes_.size();
     for (const auto& component : object.Components()) {
         Component* c = component.get();
-        if (auto* rect = dynamic_cast<RectTransform*>(c)) rect_transform = rect;
+        uint32_t roles = RolesOf(*c);
+        if (roles == 0) continue;
+        if (roles & kRect) rect_transform = static_cast<RectTransform*>(c);
         if (!c->IsActiveAndEnabled()) continue;
-        if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+        if (roles & kGroup) {
+            auto* group = static_cast<CanvasGroup*>(c);
             state.alpha *= group->Alpha;
             state.receives = state.receives && group->ReceivesPointerEvents;
+            state.interactable = state.interactable && group->Interactable;
         }
-        if (auto* graphic = dynamic_cast<Graphic*>(c)) {
+        if (roles & kGraphic) {
             nodes_.emplace_back();
-            nodes_.back().graphic = graphic;
+            nodes_.back().graphic = static_cast<Graphic*>(c);
         }
-        if (!grid) grid = dynamic_cast<GridLayout*>(c);
-        if (!scroll) scroll = dynamic_cast<ScrollView*>(c);
-        if (!button) button = dynamic_cast<Button*>(c);
+        if (!grid && (roles & kGrid)) grid = static_cast<GridLayout*>(c);
+        if (!scroll && (roles & kScroll)) scroll = static_cast<ScrollView*>(c);
+        if (!button && (roles & kButton)) button = static_cast<Button*>(c);
     }
     // The canvas object is the whole screen whatever its own fields say.
     UiRect rect = parent_rect;
     if (rect_transform && !is_root) rect = rect_transform->Place(parent_rect, state.scale);
     if (rect_transform) rect_transform->SetLaidOut(rect, state.scale);
     for (std::size_t i = first_node; i < nodes_.size(); ++i) {
-        nodes_[i].button = button;
-        nodes_[i].rect = rect;
-        nodes_[i].clip = state.clip;
-        nodes_[i].alpha = state.alpha;
-        nodes_[i].scale = state.scale;
-        nodes_[i].receives = state.receives;
+        Node& node = nodes_[i];
+        node.button = button;
+        node.rect = rect;
+        node.clip = state.clip;
+        node.alpha = state.alpha;
+        node.scale = state.scale;
+        node.receives = state.receives;
+        node.interactable = state.interactable;
     }
     if (grid) grid->Arrange(rect.Width() / state.scale);
     if (scroll && scroll->ClipContent) state.clip = state.clip ? state.clip->Intersect(rect) : rect;
@@ -123,7 +145,7 @@ const UiDrawData& UiSystem::Build(int screen_width, int screen_height) {
     UiMeshBuilder mesh(draw_data_);
     for (const Node& node : nodes_) {
         Color tint{1.0f, 1.0f, 1.0f, node.alpha};
-        if (Live(node.button)) tint = Multiply(tint, node.button->CurrentTint());
+        if (Live(node.button)) tint = Multiply(tint, node.button->TintFor(node.interactable));
         if (tint.a <= 0.0f) continue;
         mesh.SetClip(node.clip);
         node.graphic->Draw({mesh, GetFont(), node.rect, node.scale, tint});

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/handle.hpp"
@@ -63,12 +64,22 @@ class UiSystem final : public EngineSystem {
         float alpha = 1.0f;
         float scale = 1.0f;
         bool receives = true;
+        bool interactable = true;  // as far as the canvas groups above say
     };
     struct WalkState {
         std::optional<UiRect> clip;
         float alpha = 1.0f;
         bool receives = true;
+        bool interactable = true;
         float scale = 1.0f;
+    };
+    enum Role : uint32_t {
+        kRect = 1u << 0,
+        kGroup = 1u << 1,
+        kGraphic = 1u << 2,
+        kGrid = 1u << 3,
+        kScroll = 1u << 4,
+        kButton = 1u << 5,
     };
     struct Press {
         bool active = false;
@@ -82,6 +93,7 @@ class UiSystem final : public EngineSystem {
         float seconds_since_notice = 0.0f;
     };
 
+    uint32_t RolesOf(Component& component);
     void Walk(Object& object, const UiRect& parent_rect, WalkState state, bool is_root);
     void Route();
     void BeginPress(Vec2 position);
@@ -91,6 +103,7 @@ class UiSystem final : public EngineSystem {
 
     World& world_;
     std::vector<Node> nodes_;
+    std::unordered_map<const ComponentType*, uint32_t> roles_;
     UiDrawData draw_data_;
     std::shared_ptr<Font> font_;
     Press press_;
