@@ -67,6 +67,7 @@ std::shared_ptr<Sprite> ParsePng(std::span<const uint8_t> bytes, const std::stri
         std::memcpy(texture->pixels.data() + row_bytes * (height - 1 - row),
                     pixels + row_bytes * row, row_bytes);
     stbi_image_free(pixels);
+    texture->version = 1;
     auto sprite = std::make_shared<Sprite>();
     sprite->Texture = std::move(texture);
     return sprite;

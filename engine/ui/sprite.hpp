@@ -14,7 +14,7 @@ namespace engine {
 
 // Larger pictures are refused: a phone's texture limit and a guard against a
 // header that asks for gigabytes.
-inline constexpr int kMaxSpriteSide = 8192;
+inline constexpr int kMaxSpriteSide = 4096;
 inline constexpr std::size_t kMaxSpriteFileBytes = std::size_t{64} << 20;
 
 struct Sprite {

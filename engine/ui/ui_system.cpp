@@ -114,6 +114,7 @@ void UiSystem::Walk(Object& object, const UiRect& parent_rect, WalkState state, 
         if (roles & kGraphic) {
             nodes_.emplace_back();
             nodes_.back().graphic = static_cast<Graphic*>(c);
+            nodes_.back().handle = c->GetHandle();
         }
         if (!grid && (roles & kGrid)) grid = static_cast<GridLayout*>(c);
         if (!scroll && (roles & kScroll)) scroll = static_cast<ScrollView*>(c);
@@ -155,8 +156,8 @@ const UiDrawData& UiSystem::Build(int screen_width, int screen_height) {
 
 Object* UiSystem::HitTest(Vec2 screen_point) const {
     for (auto node = nodes_.rbegin(); node != nodes_.rend(); ++node) {
-        if (!node->receives || !node->graphic->PointerTarget) continue;
-        if (!node->graphic->IsActiveAndEnabled()) continue;
+        if (!node->receives || !HandleTable::Resolve(node->handle)) continue;
+        if (!node->graphic->PointerTarget || !node->graphic->IsActiveAndEnabled()) continue;
         if (node->clip && !node->clip->Contains(screen_point)) continue;
         if (node->rect.Contains(screen_point)) return &node->graphic->GetObject();
     }

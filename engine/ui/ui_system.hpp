@@ -44,6 +44,7 @@ class UiSystem final : public EngineSystem {
     const UiDrawData& DrawData() const { return draw_data_; }
 
     // The topmost pointer target at a screen point after the last layout, or nullptr.
+    // Widgets destroyed since then are passed over.
     Object* HitTest(Vec2 screen_point) const;
     // The object holding the current press (nullptr when the pointer is up).
     Object* PressedObject() const { return press_.handler.Get(); }
@@ -58,6 +59,7 @@ class UiSystem final : public EngineSystem {
   private:
     struct Node {
         Graphic* graphic = nullptr;
+        Handle handle;             // the graphic's: HitTest may come after it is destroyed
         Button* button = nullptr;  // on the same object: tints it
         UiRect rect;
         std::optional<UiRect> clip;

@@ -225,6 +225,16 @@ TEST_F(Routing, APressedObjectDestroyedBeforeTheReleaseGetsNothing) {
     EXPECT_THAT(Journal(), ElementsAre("Gone:down"));
 }
 
+TEST_F(Routing, HitTestsBetweenFramesPassOverDestroyedWidgets) {
+    Panel("Under", {200, 200}, {100, 100});
+    engine::Image* over = Panel("Over", {200, 200}, {100, 100});
+    Step();
+    EXPECT_EQ(Ui().HitTest({200, 200}), &over->GetObject());
+    World().Destroy(&over->GetObject());
+    Step();  // laid out and drawn with it, destroyed at the end of the frame
+    EXPECT_EQ(Ui().HitTest({200, 200})->Name(), "Under");
+}
+
 class Reader : public engine::Component {
   protected:
     void OnFrame() override {
