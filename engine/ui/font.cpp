@@ -54,24 +54,27 @@ std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& path, std::str
 }
 
 std::optional<std::filesystem::path> Font::FindFamily(std::string_view family) {
-    if (!FcInit()) return std::nullopt;
+    // A configuration of our own, destroyed after the lookup: fontconfig's global
+    // one would live until exit. Only Default() and tools look fonts up.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return std::nullopt;
     std::string name(family);
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
-    if (!pattern) return std::nullopt;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return std::nullopt;
     std::optional<std::filesystem::path> path;
-    FcChar8* found_family = nullptr;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &found_family) == FcResultMatch &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        strcasecmp(reinterpret_cast<const char*>(found_family), name.c_str()) == 0)
-        path = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(match);
+    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()))) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcPatternDestroy(pattern);
+        FcChar8* found_family = nullptr;
+        FcChar8* file = nullptr;
+        if (match && FcPatternGetString(match, FC_FAMILY, 0, &found_family) == FcResultMatch &&
+            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            strcasecmp(reinterpret_cast<const char*>(found_family), name.c_str()) == 0)
+            path = reinterpret_cast<const char*>(file);
+        if (match) FcPatternDestroy(match);
+    }
+    FcConfigDestroy(config);
     return path;
 }
 
