@@ -3,9 +3,8 @@
 #include <stb_image.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
+
+#include "engine/data/file_bytes.hpp"
 
 namespace engine {
 namespace {
@@ -75,22 +74,8 @@ std::shared_ptr<Sprite> ParsePng(std::span<const uint8_t> bytes, const std::stri
 
 std::shared_ptr<Sprite> LoadPng(const std::filesystem::path& path, const std::string& file,
                                 Problems& problems) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    if (error) {
-        problems.Error(file, "", "cannot be read: " + error.message());
-        return nullptr;
-    }
-    if (size > kMaxSpriteFileBytes) {
-        problems.Error(file, "",
-                       "is " + std::to_string(size) + " bytes; pictures are at most " +
-                           std::to_string(kMaxSpriteFileBytes) + " bytes");
-        return nullptr;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return ParsePng(bytes, file, problems);
+    auto bytes = ReadFileBytes(path, file, kMaxSpriteFileBytes, "a picture is at most", problems);
+    return bytes ? ParsePng(*bytes, file, problems) : nullptr;
 }
 
 }  // namespace engine
