@@ -8,8 +8,10 @@
 namespace engine {
 
 float Canvas::ScaleFor(int screen_width, int screen_height) const {
-    float reference_width = ReferenceResolution.x > 0.0f ? ReferenceResolution.x : 1.0f;
-    float reference_height = ReferenceResolution.y > 0.0f ? ReferenceResolution.y : 1.0f;
+    float reference_width =
+        ReferenceResolution.x > 0.0f ? ReferenceResolution.x : kReferenceResolution.x;
+    float reference_height =
+        ReferenceResolution.y > 0.0f ? ReferenceResolution.y : kReferenceResolution.y;
     float scale = std::min(static_cast<float>(screen_width) / reference_width,
                            static_cast<float>(screen_height) / reference_height);
     return scale > 0.0f ? scale : 1.0f;

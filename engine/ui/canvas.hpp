@@ -17,13 +17,16 @@ namespace engine {
 // height, a taller one a taller canvas of the reference width. Canvases draw in
 // `SortOrder` (higher on top), then scene order; a canvas under another canvas
 // is part of it.
+inline constexpr Vec2 kReferenceResolution{1080.0f, 1920.0f};
+
 class Canvas : public Component {
   public:
-    Vec2 ReferenceResolution{1080.0f, 1920.0f};
+    Vec2 ReferenceResolution = kReferenceResolution;
     int32_t SortOrder = 0;
 
-    // Pixels per canvas unit on a screen of that size (positive; a degenerate
-    // reference resolution counts as 1x1).
+    // Pixels per canvas unit on a screen of that size: positive (an empty screen
+    // gives 1); a side of the reference that is not positive counts as the
+    // default's side.
     float ScaleFor(int screen_width, int screen_height) const;
 
   protected:

@@ -11,6 +11,7 @@ namespace engine {
 
 class Text : public Graphic {
   public:
+    // Labels sit on buttons and panels: they let the pointer through unless asked.
     Text() { PointerTarget = false; }
 
     std::string Content;

@@ -22,15 +22,9 @@ class Counter : public engine::Component {
 
 class WidgetContent : public UiTest {
   protected:
-    // Bound operations are looked up in the global registry when they are called,
-    // so the types go there: the widget types once (the app registers them there
-    // too), the test's own type for this test only.
+    // The test's own type is registered for this test only.
     WidgetContent() : root_(testing_support::MakeScratchFolder("railstrike-widgets")) {
-        static const bool registered = [] {
-            engine::RegisterUiTypes(engine::TypeRegistry::Global());
-            return true;
-        }();
-        (void)registered;
+        RegisterGlobalTypesOnce();
         engine::TypeRegistry::Global()
             .Component<Counter>()
             .Operation("Bump", &Counter::Bump)

@@ -29,9 +29,20 @@ TEST_F(Layout, TheReferenceResolutionFitsInsideTheWindow) {
         {1080, 3840, 1.0f},                             // taller than the reference
         {0, 0, 1.0f},                                   // a minimised window
     };
-    const auto& canvas = *canvas_->GetComponent<engine::Canvas>();
+    auto& canvas = *canvas_->GetComponent<engine::Canvas>();
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(canvas.ScaleFor(c.width, c.height), c.scale) << c.width << "x" << c.height;
+    // A reference of 540x960 doubles everything; a side that is not positive
+    // falls back to the default's.
+    const struct {
+        Vec2 reference;
+        float scale;
+    } references[] = {{{540, 960}, 4.0f / 3.0f}, {{0, 960}, 2.0f / 3.0f}, {{0, -5}, 2.0f / 3.0f}};
+    for (const auto& r : references) {
+        canvas.ReferenceResolution = r.reference;
+        EXPECT_FLOAT_EQ(canvas.ScaleFor(720, 1280), r.scale)
+            << r.reference.x << "x" << r.reference.y;
+    }
 }
 
 TEST_F(Layout, StretchedAndCornerAnchoredRectanglesFollowTheWindow) {

@@ -8,12 +8,15 @@
 #include <cmath>
 #include <string>
 
+#include "engine/audio/register.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/input/pointer.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/register.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "headless_world.hpp"
@@ -97,6 +100,18 @@ class UiTest : public testing_support::HeadlessWorld {
 
     engine::Object* canvas_;
 };
+
+// Bound operations are called through the global registry, so scenes that bind
+// them are read with it: the widget and audio types go there once per test
+// program, as the app registers them.
+inline void RegisterGlobalTypesOnce() {
+    static const bool registered = [] {
+        engine::RegisterAudioTypes(engine::TypeRegistry::Global());
+        engine::RegisterUiTypes(engine::TypeRegistry::Global());
+        return true;
+    }();
+    (void)registered;
+}
 
 // Total area of the triangles of a draw data, in square pixels.
 inline float TriangleArea(const engine::UiDrawData& data) {
