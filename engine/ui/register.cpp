@@ -5,6 +5,7 @@
 #include "engine/ui/grid_layout.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scene_checks.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/sprite.hpp"
 #include "engine/ui/text.hpp"
@@ -92,6 +93,7 @@ void RegisterUiTypes(TypeRegistry& registry) {
     RegisterEnums(registry);
     RegisterLayoutTypes(registry);
     RegisterWidgetTypes(registry);
+    AddUiSceneChecks();
 }
 
 }  // namespace engine

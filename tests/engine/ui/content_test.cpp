@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/data/content.hpp"
+#include "engine/data/validate.hpp"
 #include "engine/ui/grid_layout.hpp"
 #include "engine/ui/register.hpp"
 #include "engine/ui/scroll_view.hpp"
@@ -136,6 +137,26 @@ TEST_F(WidgetContent, ABadFieldValueIsReportedWhereItStands) {
     ASSERT_EQ(World().LastLoadErrors().size(), 1u);
     EXPECT_THAT(World().LastLoadErrors()[0], testing::HasSubstr("/objects/0/components/0/Fill"));
     EXPECT_THAT(World().LastLoadErrors()[0], testing::HasSubstr("Horizontal"));
+}
+
+TEST_F(WidgetContent, ValidationWarnsAboutWidgetsThatCanNeverWork) {
+    testing_support::WriteFile(root_, "project.json",
+                               R"({"format": 1, "version": "1", "scenes": ["scenes/s.json"]})");
+    testing_support::WriteFile(root_, "scenes/s.json", R"({"format": 1, "objects": [
+  {"name": "Stray", "components": [{"type": "Image"}]},
+  {"name": "UI", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Fine", "components": [{"type": "Text"}, {"type": "Button"}]},
+    {"name": "Strip", "components": [{"type": "ScrollView"}]}]}]})");
+    engine::ValidationReport report = engine::ValidateContent(root_);
+    EXPECT_FALSE(report.problems.HasErrors());
+    std::vector<std::string> warnings;
+    for (const engine::Problem& problem : report.problems.List())
+        warnings.push_back(problem.message);
+    EXPECT_THAT(
+        warnings,
+        testing::UnorderedElementsAre(
+            testing::HasSubstr("\"/Stray\": this image or text has no Canvas on it or above it"),
+            testing::HasSubstr("\"/UI/Strip\": the ScrollView has no Content")));
 }
 
 }  // namespace
