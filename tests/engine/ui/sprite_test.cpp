@@ -2,6 +2,7 @@
 // broken file, both directly and through the content folder.
 
 #include <filesystem>
+#include <random>
 
 #include "engine/data/content.hpp"
 #include "engine/ui/register.hpp"
@@ -76,6 +77,29 @@ TEST(SpritePng, EachBrokenFileGetsOneLocatedError) {
         EXPECT_THAT(problems.List()[0].message, testing::StartsWith(c.message));
         EXPECT_GT(problems.List()[0].message.size(), c.message.size() - 1);
     }
+}
+
+TEST(SpritePng, CorruptedFilesGiveAPictureOrOneErrorNeverACrash) {
+    std::mt19937 random(7);
+    int decoded = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string bytes = kPng;
+        int changes = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i)
+            bytes[random() % bytes.size()] = static_cast<char>(random() & 0xff);
+        if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+        engine::Problems problems;
+        auto sprite = engine::ParsePng(Bytes(bytes), "x.png", problems);
+        if (sprite) {
+            ++decoded;
+            EXPECT_TRUE(problems.Empty());
+            EXPECT_EQ(sprite->Texture->pixels.size(),
+                      std::size_t(sprite->Width()) * sprite->Height() * 4);
+        } else {
+            EXPECT_EQ(problems.List().size(), 1u) << round;
+        }
+    }
+    EXPECT_GT(decoded, 0);  // changes to a CRC or a pixel still decode
 }
 
 class SpriteContent : public testing_support::HeadlessWorld {
