@@ -6,6 +6,7 @@
 #include "engine/kits/register.hpp"
 #include "engine/physics/register.hpp"
 #include "engine/render/register.hpp"
+#include "engine/ui/register.hpp"
 #include "game/enemies/register.hpp"
 #include "game/flow/register.hpp"
 #include "game/route/register.hpp"
@@ -20,6 +21,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     engine::RegisterKitTypes(registry);
     engine::RegisterPhysicsTypes(registry);
     engine::RegisterRenderTypes(registry);
+    engine::RegisterUiTypes(registry);
     RegisterDemoTypes(registry);
     RegisterFlowTypes(registry);
     RegisterRouteTypes(registry);

@@ -1,10 +1,11 @@
 #include "engine/audio/wav_reader.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "engine/data/file_bytes.hpp"
 
 namespace engine {
 namespace {
@@ -227,25 +228,8 @@ std::shared_ptr<AudioClip> ParseWav(std::span<const uint8_t> bytes, const std::s
 
 std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& path, const std::string& file,
                                    Problems& problems) {
-    std::error_code error;
-    std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        problems.Error(file, "", "cannot read the file: " + error.message());
-        return nullptr;
-    }
-    if (size > kMaxWavBytes) {
-        problems.Error(file, "",
-                       "the file is " + std::to_string(size) + " bytes; a WAV sound is at most " +
-                           std::to_string(kMaxWavBytes) + " bytes");
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        problems.Error(file, "", "cannot read the file");
-        return nullptr;
-    }
-    return ParseWav(bytes, file, problems);
+    auto bytes = ReadFileBytes(path, file, kMaxWavBytes, "a WAV sound is at most", problems);
+    return bytes ? ParseWav(*bytes, file, problems) : nullptr;
 }
 
 }  // namespace engine

@@ -1,0 +1,114 @@
+#pragma once
+// Lays out every canvas of the world, routes the pointer to its widgets and
+// builds the triangles the renderer draws on top of the world.
+//
+// Frame phases: after every OnFrame and the timed routines (AfterRoutines) the
+// canvases are laid out for the current Screen size and the pointer's press,
+// drags, release and click are delivered (pointer_events.hpp says to whom). Game
+// code that reads engine::PointerInput in OnFrame therefore sees the raw pointer
+// of this frame before any click it causes takes effect; the widgets never hide
+// it. In the Render phase the draw data is rebuilt, so changes made in
+// OnAfterFrame (a carousel's glide) show in the same frame.
+//
+// Draw order: canvases by SortOrder, then scene order; within a canvas a parent
+// before its children, earlier siblings before later ones (later on top). The
+// topmost pointer target is the last one drawn under the pointer.
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/handle.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/ui_draw_data.hpp"
+#include "engine/ui/font.hpp"
+#include "engine/ui/pointer_events.hpp"
+#include "engine/ui/ui_rect.hpp"
+
+namespace engine {
+
+class Button;
+class Graphic;
+
+class UiSystem final : public EngineSystem {
+  public:
+    explicit UiSystem(World& world) : world_(world) {}
+
+    static UiSystem& Of(World& world) { return world.System<UiSystem>(); }
+
+    // Places every rectangle and runs the grid layouts for a screen of that size.
+    void Layout(int screen_width, int screen_height);
+    // Layout, then the triangles of every live graphic.
+    const UiDrawData& Build(int screen_width, int screen_height);
+    const UiDrawData& DrawData() const { return draw_data_; }
+
+    // The topmost pointer target at a screen point after the last layout, or nullptr.
+    // Widgets destroyed since then are passed over.
+    Object* HitTest(Vec2 screen_point) const;
+    // The object holding the current press (nullptr when the pointer is up).
+    Object* PressedObject() const { return press_.handler.Get(); }
+
+    // Texts use this font; the default font until set.
+    void SetFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
+    Font& GetFont();
+
+    void AfterRoutines() override;
+    void Render() override;
+
+  private:
+    struct Node {
+        Graphic* graphic = nullptr;
+        Handle handle;             // the graphic's: HitTest may come after it is destroyed
+        Button* button = nullptr;  // on the same object: tints it
+        UiRect rect;
+        std::optional<UiRect> clip;
+        float alpha = 1.0f;
+        float scale = 1.0f;
+        bool receives = true;
+        bool interactable = true;  // as far as the canvas groups above say
+    };
+    struct WalkState {
+        std::optional<UiRect> clip;
+        float alpha = 1.0f;
+        bool receives = true;
+        bool interactable = true;
+        float scale = 1.0f;
+    };
+    enum Role : uint32_t {
+        kRect = 1u << 0,
+        kGroup = 1u << 1,
+        kGraphic = 1u << 2,
+        kGrid = 1u << 3,
+        kScroll = 1u << 4,
+        kButton = 1u << 5,
+    };
+    struct Press {
+        bool active = false;
+        Ref<Object> hit;
+        Ref<Object> handler;
+        Ref<Object> drag;
+        bool dragging = false;
+        bool click_allowed = true;
+        Vec2 press_position{0.0f};
+        Vec2 last_position{0.0f};
+        float seconds_since_notice = 0.0f;
+    };
+
+    uint32_t RolesOf(Component& component);
+    void Walk(Object& object, const UiRect& parent_rect, WalkState state, bool is_root);
+    void Route();
+    void BeginPress(Vec2 position);
+    void Track(Vec2 position);
+    void EndPress(Vec2 position);
+    PointerEventData EventAt(Vec2 position, Vec2 delta) const;
+
+    World& world_;
+    std::vector<Node> nodes_;
+    std::unordered_map<const ComponentType*, uint32_t> roles_;
+    UiDrawData draw_data_;
+    std::shared_ptr<Font> font_;
+    Press press_;
+};
+
+}  // namespace engine
