@@ -55,13 +55,13 @@ bool HasOperation(const Object& object, std::string_view name, const TypeRegistr
 bool OperationBinding::Invoke() const {
     Object* object = target.Get();
     if (!object) return false;
-    const TypeRegistry& registry = TypeRegistry::Global();
+    const TypeRegistry& types = registry ? *registry : TypeRegistry::Global();
     std::vector<Ref<Component>> components;
     for (const auto& component : object->Components())
         components.emplace_back(component.get());
     for (const Ref<Component>& ref : components) {
         Component* component = ref.Get();
-        const TypeInfo* type = component ? registry.Find(*component) : nullptr;
+        const TypeInfo* type = component ? types.Find(*component) : nullptr;
         if (!type || !type->FindOperation(operation)) continue;
         auto ready = std::find_if(bound.begin(), bound.end(),
                                   [&](const auto& entry) { return entry.first == type->type; });
@@ -124,6 +124,7 @@ bool FieldCodec<OperationBinding>::Read(const Json& value, OperationBinding& out
     out.target = target;
     out.operation = name;
     out.argument = argument ? *argument : Json();
+    out.registry = context.registry;
     return true;
 }
 

@@ -35,6 +35,9 @@ struct OperationBinding {
     // naming an object, a template or an asset is resolved then, where the file's
     // paths mean something. Components the target gains later are bound at the call.
     std::vector<std::pair<std::type_index, std::function<void(void*)>>> bound;
+    // The registry the binding was read with (null: the global one): components
+    // the target gains later are looked up there, as the file's own were.
+    const TypeRegistry* registry = nullptr;
 
     // False when the target is gone.
     bool Invoke() const;

@@ -228,6 +228,30 @@ TEST_F(Loader, NamedOperationsReachEveryComponentThatHasThem) {
     EXPECT_EQ(engine::InvokeOperation(*target, "Nothing"), 0);
 }
 
+// A binding read with a registry of its own calls through that registry, also
+// for components its target gains after the scene was read.
+TEST_F(Loader, BindingsCallThroughTheRegistryTheyWereReadWith) {
+    engine::TypeRegistry local;
+    RegisterTestTypes(local);
+    RemoveTestTypes(engine::TypeRegistry::Global());
+    engine::ContentLibrary content(World(), root_, local);
+    Write("scenes/s.json", R"({"format": 1, "objects": [
+        {"name": "Target", "components": [{"type": "Mover"}]},
+        {"name": "Play", "components": [{"type": "Button", "OnClick": {"target": "/Target", "operation": "Poke"}}]}
+    ]})");
+    engine::Problems problems;
+    auto scene = std::make_unique<engine::Scene>(World(), "test", "scenes/s.json", -1);
+    content.BuildScene(*scene, "scenes/s.json", problems);
+    ASSERT_TRUE(problems.Empty()) << problems.Formatted().front();
+    Object* target = scene->Find("Target");
+    ASSERT_NE(target, nullptr);
+    auto* later = target->AddComponent<Mover>();
+    scene->Find("Play")->GetComponent<Button>()->OnClick.Invoke();
+    EXPECT_EQ(target->GetComponent<Mover>()->pokes, 1);
+    EXPECT_EQ(later->pokes, 1);
+    RegisterTestTypes(engine::TypeRegistry::Global());  // for the fixture's clean-up
+}
+
 TEST_F(Loader, BindingsAreCheckedWhenTheSceneLoads) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"target": "/Target", "operation": "Pokee"})",
