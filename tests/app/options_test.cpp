@@ -18,7 +18,11 @@ void PrintTo(const Options& o, std::ostream* out) {
          << " data_dir=" << o.data_dir << " content=" << o.content
          << " scene=" << (o.scene_file ? o.scene_file->string() : "-")
          << " level=" << (o.level ? std::to_string(*o.level) : "-")
-         << " report=" << (o.report ? o.report->string() : "-") << "}";
+         << " report=" << (o.report ? o.report->string() : "-")
+         << " record=" << (o.record ? o.record->string() : "-")
+         << " replay=" << (o.replay ? o.replay->string() : "-")
+         << " screenshot=" << (o.screenshot ? o.screenshot->string() : "-")
+         << " at_frame=" << o.at_frame << "}";
 }
 
 namespace {
@@ -72,15 +76,25 @@ TEST(OptionsTest, AcceptedCommandLines) {
          With([](Options& o) {
              o.headless = true;
              o.frames = 120;
+             o.frames_given = true;
              o.seed = 42;
              o.data_dir = "/tmp/d";
              o.content = "assets";
              o.report = "out/r.json";
          })},
-        {{"--frames=0"}, With([](Options& o) { o.frames = 0; })},
+        {{"--frames=0"}, With([](Options& o) {
+             o.frames = 0;
+             o.frames_given = true;
+         })},
         // Decimal even with a leading zero (not octal).
-        {{"--frames", "010"}, With([](Options& o) { o.frames = 10; })},
-        {{"--frames", "2147483647"}, With([](Options& o) { o.frames = 2147483647; })},
+        {{"--frames", "010"}, With([](Options& o) {
+             o.frames = 10;
+             o.frames_given = true;
+         })},
+        {{"--frames", "2147483647"}, With([](Options& o) {
+             o.frames = 2147483647;
+             o.frames_given = true;
+         })},
         {{"--seed", "0"}, With([](Options& o) { o.seed = 0; })},
         {{"--seed", "18446744073709551615"},
          With([](Options& o) { o.seed = 18446744073709551615u; })},
@@ -92,6 +106,16 @@ TEST(OptionsTest, AcceptedCommandLines) {
              o.headless = true;
          })},
         {{"--demo"}, With([](Options& o) { o.demo = true; })},
+        {{"--record", "run.replay"}, With([](Options& o) { o.record = "run.replay"; })},
+        {{"--replay", "run.replay", "--headless"}, With([](Options& o) {
+             o.replay = "run.replay";
+             o.headless = true;
+         })},
+        {{"--screenshot", "shot.png"}, With([](Options& o) { o.screenshot = "shot.png"; })},
+        {{"--screenshot", "shot.png", "--at-frame", "30"}, With([](Options& o) {
+             o.screenshot = "shot.png";
+             o.at_frame = 30;
+         })},
         {{"validate"}, With([](Options& o) { o.command = Command::Validate; })},
         {{"validate", "my content"}, With([](Options& o) {
              o.command = Command::Validate;
@@ -133,6 +157,11 @@ TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPrintTheUsage) {
         {{"--report", ""}, "--report"},
         {{"--demo", "--scene", "a.json"}, "excludes"},
         {{"validate", "a", "b"}, "b"},
+        {{"--record", "a", "--replay", "b"}, "excludes"},
+        {{"--replay", ""}, "--replay"},
+        {{"--at-frame", "5"}, "--screenshot"},  // a frame of no screenshot
+        {{"--screenshot", "s.png", "--at-frame", "0"}, "--at-frame"},
+        {{"--screenshot", ""}, "--screenshot"},
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(Joined(c.args));
@@ -155,8 +184,9 @@ TEST(OptionsTest, HelpExitsWithZeroAndListsEveryOption) {
         const ParseExit& stop = std::get<ParseExit>(parsed);
         EXPECT_EQ(stop.code, kExitOk);
         EXPECT_THAT(stop.message, HasSubstr("Usage: railstrike"));
-        for (const char* option : {"--headless", "--frames", "--seed", "--data-dir", "--content",
-                                   "--scene", "--level", "--report"})
+        for (const char* option :
+             {"--headless", "--frames", "--seed", "--data-dir", "--content", "--scene", "--level",
+              "--report", "--record", "--replay", "--screenshot", "--at-frame"})
             EXPECT_THAT(stop.message, HasSubstr(option));
     }
 }
