@@ -152,6 +152,25 @@ std::string Renderer::ShaderSource(const std::string& body, ShaderDialect dialec
     return "#version 300 es\nprecision highp float;\nprecision highp int;\n" + body;
 }
 
+std::vector<ShaderBody> Renderer::ShaderBodies() {
+    using namespace shaders;
+    return {{"mesh", ShaderStage::Vertex, kMeshVertex},
+            {"mesh", ShaderStage::Fragment, kMeshFragment},
+            {"sky", ShaderStage::Vertex, kSkyVertex},
+            {"sky", ShaderStage::Fragment, kSkyFragment},
+            {"particle", ShaderStage::Vertex, kParticleVertex},
+            {"particle", ShaderStage::Fragment, kParticleFragment},
+            {"ui", ShaderStage::Vertex, kUiVertex},
+            {"ui", ShaderStage::Fragment, kUiFragment}};
+}
+
+bool Renderer::CompileShader(const std::string& source, ShaderStage stage, std::string& error) {
+    GLuint shader = Compile(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                            source, error);
+    glDeleteShader(shader);
+    return shader != 0;
+}
+
 struct Renderer::State {
     GLuint mesh_program = 0;
     GLuint sky_program = 0;
@@ -175,6 +194,7 @@ struct Renderer::State {
     int width = 0;
     int height = 0;
     int draw_calls = 0;
+    bool resolved = false;  // the frame's world is in the plain target
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::vector<Instance> opaque;
@@ -185,6 +205,7 @@ struct Renderer::State {
     bool Build(std::string& error);
     void Resize(int new_width, int new_height);
     void Forget();
+    void Resolve();
     const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
     GLuint TextureFor(const std::shared_ptr<const CpuTexture>& texture);
     void SetLighting(GLuint program, const SceneLighting& lighting, Vec3 eye);
@@ -303,6 +324,14 @@ void Renderer::State::Forget() {
         glDeleteTextures(1, &entry.second.texture);
         return true;
     });
+}
+
+void Renderer::State::Resolve() {
+    if (resolved) return;
+    resolved = true;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 const GpuMesh* Renderer::State::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
@@ -479,6 +508,7 @@ void Renderer::BeginFrame(int width, int height) {
     s.Forget();
     s.Resize(std::max(width, 1), std::max(height, 1));
     s.draw_calls = 0;
+    s.resolved = false;
     glBindFramebuffer(GL_FRAMEBUFFER, s.msaa_fbo);
     glViewport(0, 0, s.width, s.height);
     glDisable(GL_SCISSOR_TEST);
@@ -490,7 +520,7 @@ void Renderer::BeginFrame(int width, int height) {
 void Renderer::DrawWorld(const World& world) {
     State& s = *state_;
     const Camera* camera = Camera::Main();
-    if (!camera) return;
+    if (!camera || s.resolved) return;
     float aspect = static_cast<float>(s.width) / static_cast<float>(s.height);
     float near_plane = std::max(camera->NearClipPlane, 1e-4f);
     float far_plane = std::max(camera->FarClipPlane, near_plane * 2.0f);
@@ -506,6 +536,7 @@ void Renderer::DrawWorld(const World& world) {
     s.Gather(world, world_to_camera);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+    // Opaque meshes are drawn from both sides: cut pieces and planes may be open.
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CW);  // our front faces wind clockwise on screen
     s.SetLighting(s.mesh_program, lighting, eye);
@@ -516,7 +547,11 @@ void Renderer::DrawWorld(const World& world) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    // A see-through object shows only its front: its back faces would blend twice.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     s.DrawInstances(s.transparent, false);
+    glDisable(GL_CULL_FACE);
     s.SetLighting(s.particle_program, lighting, eye);
     SetMat4(s.particle_program, "u_view_projection", view_projection);
     s.DrawParticles(world, *camera, world_to_camera);
@@ -526,6 +561,11 @@ void Renderer::DrawWorld(const World& world) {
 void Renderer::DrawUi(const UiDrawData& ui) {
     State& s = *state_;
     if (ui.Empty() || ui.vertices.empty()) return;
+    // The interface is flat and pixel-aligned: it goes over the resolved world,
+    // where clip rectangles fall exactly on pixel edges.
+    s.Resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, s.resolved_fbo);
+    glViewport(0, 0, s.width, s.height);
     s.scratch.clear();
     for (const UiVertex& v : ui.vertices)
         s.scratch.insert(s.scratch.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.r,
@@ -570,11 +610,7 @@ void Renderer::DrawUi(const UiDrawData& ui) {
 }
 
 void Renderer::EndFrame() {
-    State& s = *state_;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msaa_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolved_fbo);
-    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    state_->Resolve();
 }
 
 Image Renderer::ReadPixels() {

@@ -30,6 +30,14 @@ struct Image {
 };
 
 enum class ShaderDialect { Core330, Es300 };
+enum class ShaderStage { Vertex, Fragment };
+
+// The bodies of the renderer's shaders, for checks in both dialects.
+struct ShaderBody {
+    const char* name;
+    ShaderStage stage;
+    const char* body;
+};
 
 class Renderer {
   public:
@@ -42,8 +50,10 @@ class Renderer {
 
     // Starts a frame of width x height pixels (at least 1 x 1) and clears it.
     void BeginFrame(int width, int height);
+    // Draws nothing after the first DrawUi of the frame.
     void DrawWorld(const World& world);
-    // Screen pixels, bottom-left origin; blended over what is drawn already.
+    // Screen pixels, bottom-left origin; blended over what is drawn already,
+    // without multisampling.
     void DrawUi(const UiDrawData& ui);
     void EndFrame();
 
@@ -60,6 +70,9 @@ class Renderer {
     // The full source of one of the renderer's shaders in a dialect: GLSL 3.30
     // core or GLSL ES 3.00; the bodies are shared.
     static std::string ShaderSource(const std::string& body, ShaderDialect dialect);
+    static std::vector<ShaderBody> ShaderBodies();
+    // Compiles `source` in the current context; false with the compiler's log.
+    static bool CompileShader(const std::string& source, ShaderStage stage, std::string& error);
 
   private:
     struct State;
