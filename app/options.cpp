@@ -58,15 +58,13 @@ struct RawOptions {
 };
 
 void DescribeCapture(CLI::App& app, RawOptions& raw) {
-    CLI::Option* record =
-        app.add_option("--record", raw.record, "Write the run's pointer events to FILE")
-            ->type_name("FILE")
-            ->check(NonEmpty());
-    CLI::Option* replay =
-        app.add_option("--replay", raw.replay, "Feed the pointer events of FILE into the run")
-            ->type_name("FILE")
-            ->check(NonEmpty());
-    replay->excludes(record);
+    app.add_option("--record", raw.record, "Write the run's pointer events to FILE")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    app.add_option("--replay", raw.replay,
+                   "Feed the pointer events of FILE into the run instead of live input")
+        ->type_name("FILE")
+        ->check(NonEmpty());
     CLI::Option* screenshot =
         app.add_option("--screenshot", raw.screenshot, "Render a frame to FILE (PNG), then stop")
             ->type_name("FILE")

@@ -2,7 +2,7 @@
 // The command line of the railstrike executable:
 //   railstrike [--headless] [--frames N] [--seed S] [--data-dir D] [--content DIR]
 //              [--scene FILE | --level K | --demo] [--autostart] [--report FILE]
-//              [--record FILE | --replay FILE] [--screenshot FILE [--at-frame N]]
+//              [--record FILE] [--replay FILE] [--screenshot FILE [--at-frame N]]
 //   railstrike validate [CONTENT_DIR]
 
 #include <cstdint>
@@ -39,8 +39,9 @@ struct Options {
     std::filesystem::path validate_folder = "content";
     // Where to write the run's summary as JSON, if anywhere.
     std::optional<std::filesystem::path> report;
-    // Write the pointer events of the run to FILE (engine/input/replay_file.hpp),
-    // or feed those of FILE into it instead of live input.
+    // Write the pointer events of the run to FILE (engine/input/replay_file.hpp);
+    // feed those of FILE into it instead of live input. Both: what the replay
+    // actually did (a second finger it ignored is left out).
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
     // Render frame `at_frame` (>= 1) to a PNG file, then stop. Headless runs

@@ -111,6 +111,10 @@ TEST(OptionsTest, AcceptedCommandLines) {
              o.replay = "run.replay";
              o.headless = true;
          })},
+        {{"--replay", "a", "--record", "b"}, With([](Options& o) {
+             o.replay = "a";
+             o.record = "b";
+         })},
         {{"--screenshot", "shot.png"}, With([](Options& o) { o.screenshot = "shot.png"; })},
         {{"--screenshot", "shot.png", "--at-frame", "30"}, With([](Options& o) {
              o.screenshot = "shot.png";
@@ -157,7 +161,6 @@ TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPrintTheUsage) {
         {{"--report", ""}, "--report"},
         {{"--demo", "--scene", "a.json"}, "excludes"},
         {{"validate", "a", "b"}, "b"},
-        {{"--record", "a", "--replay", "b"}, "excludes"},
         {{"--replay", ""}, "--replay"},
         {{"--at-frame", "5"}, "--screenshot"},  // a frame of no screenshot
         {{"--screenshot", "s.png", "--at-frame", "0"}, "--at-frame"},
