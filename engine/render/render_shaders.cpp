@@ -42,23 +42,59 @@ void main() {
 )";
 
 const char* const kMeshFragment = RAILSTRIKE_LIGHT_UNIFORMS R"(
+uniform mediump sampler2DShadow u_shadow_map;
+uniform mat4 u_world_to_shadow;  // into the shadow map's 0..1 texture and depth range
+uniform float u_shadow_texel;    // one texel of the map, in texture units
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
 layout(location = 0) out vec4 o_color;
+// 1 in sunlight, 0 in shadow, soft at the edges (3 x 3 filtered samples).
+float Sunlit(vec3 normal, float facing) {
+    vec4 at = u_world_to_shadow * vec4(v_world + normal * 0.04, 1.0);
+    if (at.x <= 0.0 || at.x >= 1.0 || at.y <= 0.0 || at.y >= 1.0 || at.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - facing);
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(u_shadow_map,
+                           vec3(at.xy + vec2(float(x), float(y)) * u_shadow_texel, at.z - bias));
+    return lit / 9.0;
+}
 void main() {
     vec3 normal = normalize(v_normal);
     if (!gl_FrontFacing) normal = -normal;
     vec3 to_sun = -u_sun_direction;
+    float facing = dot(normal, to_sun);
     // Wrapped diffuse: the terminator is soft and shaded sides keep some shape.
-    float wrapped = clamp((dot(normal, to_sun) + 0.35) / 1.35, 0.0, 1.0);
+    float wrapped = clamp((facing + 0.35) / 1.35, 0.0, 1.0);
+    // Shadows take most of the sun, never all of it: shade stays soft.
+    float sun = wrapped * mix(0.35, 1.0, Sunlit(normal, clamp(facing, 0.0, 1.0)));
     // Sky light from above, a dimmer bounce from the ground below.
     vec3 ambient = u_ambient_color * mix(0.7, 1.1, normal.y * 0.5 + 0.5);
     vec3 to_eye = normalize(u_camera_position - v_world);
-    float highlight = pow(max(dot(normal, normalize(to_sun + to_eye)), 0.0), 40.0) * 0.12;
-    vec3 lit = v_color.rgb * (ambient + u_sun_color * wrapped) + u_sun_color * highlight;
+    float highlight = pow(max(dot(normal, normalize(to_sun + to_eye)), 0.0), 40.0) * 0.12 * sun;
+    vec3 lit = v_color.rgb * (ambient + u_sun_color * sun) + u_sun_color * highlight;
     o_color = vec4(Fogged(lit, v_world), v_color.a);
 }
+)";
+
+// Depth only, seen from the sun.
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+uniform mat4 u_view_projection;
+void main() {
+    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    gl_Position = u_view_projection * (model * vec4(a_position, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(
+void main() {}
 )";
 
 const char* const kSkyVertex = R"(

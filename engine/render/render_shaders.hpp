@@ -8,6 +8,9 @@ namespace engine::shaders {
 // Lit, fogged meshes, one instance per mesh renderer.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+// The depth of opaque meshes seen from the sun, for their shadows.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
 // The sky gradient behind everything, from one triangle covering the screen.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;

@@ -19,6 +19,12 @@ namespace engine {
 namespace {
 
 constexpr int kSamples = 4;
+// The sun's shadows cover a square this many units across around what the
+// camera looks at, in a map of this many texels a side.
+constexpr float kShadowRadius = 24.0f;
+constexpr float kShadowAhead = 16.0f;  // the square's centre, in front of the camera
+constexpr float kShadowDepth = 150.0f;
+constexpr int kShadowSize = 2048;
 // Floats per mesh instance: model matrix, normal matrix (three columns), colour.
 constexpr int kInstanceFloats = 16 + 9 + 4;
 constexpr int kParticleFloats = 8;  // centre, size, colour
@@ -156,6 +162,8 @@ std::vector<ShaderBody> Renderer::ShaderBodies() {
     using namespace shaders;
     return {{"mesh", ShaderStage::Vertex, kMeshVertex},
             {"mesh", ShaderStage::Fragment, kMeshFragment},
+            {"shadow", ShaderStage::Vertex, kShadowVertex},
+            {"shadow", ShaderStage::Fragment, kShadowFragment},
             {"sky", ShaderStage::Vertex, kSkyVertex},
             {"sky", ShaderStage::Fragment, kSkyFragment},
             {"particle", ShaderStage::Vertex, kParticleVertex},
@@ -173,6 +181,10 @@ bool Renderer::CompileShader(const std::string& source, ShaderStage stage, std::
 
 struct Renderer::State {
     GLuint mesh_program = 0;
+    GLuint shadow_program = 0;
+    GLuint shadow_fbo = 0;
+    GLuint shadow_map = 0;
+    Mat4 world_to_shadow{1.0f};
     GLuint sky_program = 0;
     GLuint particle_program = 0;
     GLuint ui_program = 0;
@@ -209,6 +221,8 @@ struct Renderer::State {
     const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
     GLuint TextureFor(const std::shared_ptr<const CpuTexture>& texture);
     void SetLighting(GLuint program, const SceneLighting& lighting, Vec3 eye);
+    void BuildShadowMap();
+    void DrawShadows(const Camera& camera, const SceneLighting& lighting);
     void DrawSky(const Mat4& view_projection, Vec3 eye, const SceneLighting& lighting);
     void Gather(const World& world, const Mat4& world_to_camera);
     void DrawInstances(const std::vector<Instance>& list, bool group);
@@ -218,7 +232,8 @@ struct Renderer::State {
 bool Renderer::State::Build(std::string& error) {
     using namespace shaders;
     mesh_program = Link(kMeshVertex, kMeshFragment, error);
-    sky_program = mesh_program ? Link(kSkyVertex, kSkyFragment, error) : 0;
+    shadow_program = mesh_program ? Link(kShadowVertex, kShadowFragment, error) : 0;
+    sky_program = shadow_program ? Link(kSkyVertex, kSkyFragment, error) : 0;
     particle_program = sky_program ? Link(kParticleVertex, kParticleFragment, error) : 0;
     ui_program = particle_program ? Link(kUiVertex, kUiFragment, error) : 0;
     if (!ui_program) return false;
@@ -256,6 +271,7 @@ bool Renderer::State::Build(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGenFramebuffers(1, &msaa_fbo);
     glGenFramebuffers(1, &resolved_fbo);
+    BuildShadowMap();
     return glGetError() == GL_NO_ERROR ||
            (error = "the GL context lacks what the renderer needs", false);
 }
@@ -279,8 +295,70 @@ Renderer::State::~State() {
     glDeleteRenderbuffers(3, renderbuffers);
     GLuint framebuffers[] = {msaa_fbo, resolved_fbo};
     glDeleteFramebuffers(2, framebuffers);
-    for (GLuint program : {mesh_program, sky_program, particle_program, ui_program})
+    glDeleteTextures(1, &shadow_map);
+    glDeleteFramebuffers(1, &shadow_fbo);
+    for (GLuint program : {mesh_program, shadow_program, sky_program, particle_program, ui_program})
         glDeleteProgram(program);
+}
+
+void Renderer::State::BuildShadowMap() {
+    glGenTextures(1, &shadow_map);
+    glBindTexture(GL_TEXTURE_2D, shadow_map);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Filtered depth comparisons: each lookup is already a 2 x 2 soft test.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadow_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+}
+
+// The sun's view of a square around what the camera looks at, snapped to
+// whole texels so that shadow edges stay put as the camera moves.
+static Mat4 SunViewProjection(const Camera& camera, Vec3 sun_direction) {
+    const Transform& transform = camera.GetTransform();
+    Vec3 center = transform.Position() + transform.Forward() * kShadowAhead;
+    Vec3 up = std::fabs(sun_direction.y) > 0.99f ? kForward : kUp;
+    Mat4 view = glm::lookAtLH(center - sun_direction * (kShadowDepth * 0.5f), center, up);
+    Mat4 projection = glm::orthoLH_NO(-kShadowRadius, kShadowRadius, -kShadowRadius, kShadowRadius,
+                                      0.0f, kShadowDepth);
+    Vec4 origin = projection * view * Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    Vec2 texels = Vec2(origin) * (kShadowSize * 0.5f);
+    Vec2 offset = (glm::round(texels) - texels) * (2.0f / kShadowSize);
+    projection[3][0] += offset.x;
+    projection[3][1] += offset.y;
+    return projection * view;
+}
+
+void Renderer::State::DrawShadows(const Camera& camera, const SceneLighting& lighting) {
+    Mat4 sun = SunViewProjection(camera, lighting.sun_direction);
+    // From clip space (-1..1) into the map's texture coordinates and depth (0..1).
+    Mat4 to_texture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    world_to_shadow = to_texture * sun;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(shadow_program);
+    SetMat4(shadow_program, "u_view_projection", sun);
+    DrawInstances(opaque, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
+    glViewport(0, 0, width, height);
 }
 
 void Renderer::State::Resize(int new_width, int new_height) {
@@ -532,8 +610,9 @@ void Renderer::DrawWorld(const World& world) {
     Vec3 eye = camera->GetTransform().Position();
     SceneLighting lighting = GatherLighting(world);
 
-    s.DrawSky(view_projection, eye, lighting);
     s.Gather(world, world_to_camera);
+    s.DrawShadows(*camera, lighting);
+    s.DrawSky(view_projection, eye, lighting);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     // Opaque meshes are drawn from both sides: cut pieces and planes may be open.
@@ -541,6 +620,12 @@ void Renderer::DrawWorld(const World& world) {
     glFrontFace(GL_CW);  // our front faces wind clockwise on screen
     s.SetLighting(s.mesh_program, lighting, eye);
     SetMat4(s.mesh_program, "u_view_projection", view_projection);
+    SetMat4(s.mesh_program, "u_world_to_shadow", s.world_to_shadow);
+    glUniform1f(glGetUniformLocation(s.mesh_program, "u_shadow_texel"), 1.0f / kShadowSize);
+    glUniform1i(glGetUniformLocation(s.mesh_program, "u_shadow_map"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, s.shadow_map);
+    glActiveTexture(GL_TEXTURE0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     s.DrawInstances(s.opaque, true);

@@ -113,8 +113,8 @@ TEST_F(RendererTest, ThreeHundredObjectsOfThreeShapesTakeOneDrawEach) {
         renderer->Shape = shapes[i % 3];
     }
     Draw();
-    // The sky, then one instanced draw per shape.
-    EXPECT_EQ(renderer_->DrawCalls(), 1 + 3);
+    // The sky, then one instanced draw per shape into the shadow map and one in colour.
+    EXPECT_EQ(renderer_->DrawCalls(), 1 + 3 + 3) << "sky, shadows, colours";
     EXPECT_EQ(renderer_->CachedMeshes(), 3u);
 }
 
@@ -149,6 +149,27 @@ TEST_F(RendererTest, FogBlendsTowardsItsColourExponentiallyWithDistance) {
                        fog.b + (lit.b - fog.b) * visibility, 1.0f};
         EXPECT_THAT(Draw().At(kWidth / 2, kHeight / 2), ColorNear(expected, 0.015f));
     }
+}
+
+TEST_F(RendererTest, AnObjectInTheSunCastsASoftShadowOnTheGround) {
+    engine::Camera* camera = MakeCamera({0, 6, -10}, {30, 0, 0});
+    Make("Settings")->AddComponent<engine::RenderSettings>()->FogDensity = 0.0f;
+    engine::Object* sun = Make("Sun");
+    sun->transform.SetRotation(engine::FromEuler({90, 0, 0}));  // straight down
+    sun->AddComponent<engine::DirectionalLight>();
+    engine::MeshRenderer* ground = MakeBox({0, -0.5f, 0}, {40, 1, 40}, {0.8f, 0.8f, 0.8f, 1});
+    (void)ground;
+    MakeBox({1, 2, 0}, Vec3(1.5f), {0.2f, 0.2f, 0.9f, 1});
+    engine::Image image = Draw();
+    auto ground_at = [&](Vec3 point) {
+        Vec3 pixel = camera->WorldToScreenPoint(point);
+        return image.At(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+    };
+    Color shaded = ground_at({1, 0, 0});
+    Color sunlit = ground_at({-1.5f, 0, 0});
+    EXPECT_LT(shaded.r, sunlit.r - 0.15f) << "under the box";
+    EXPECT_GT(shaded.r, 0.2f) << "shade is soft, never black";
+    EXPECT_THAT(ground_at({1, 0, -2.5f}), ColorNear(sunlit, 0.02f)) << "beside the shadow";
 }
 
 TEST_F(RendererTest, TheSkyRunsFromItsHorizonColourUpToItsTopColour) {
