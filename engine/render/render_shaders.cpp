@@ -15,14 +15,18 @@ namespace engine::shaders {
     "    return mix(u_fog_color, color, visibility);\n"                                  \
     "}\n"
 
-const char* const kMeshVertex = R"(
+// Shared by the mesh shaders: each instance's model matrix, one column per attribute.
+#define RAILSTRIKE_INSTANCE_MODEL              \
+    "layout(location = 3) in vec4 i_model0;\n" \
+    "layout(location = 4) in vec4 i_model1;\n" \
+    "layout(location = 5) in vec4 i_model2;\n" \
+    "layout(location = 6) in vec4 i_model3;\n" \
+    "mat4 InstanceModel() { return mat4(i_model0, i_model1, i_model2, i_model3); }\n"
+
+const char* const kMeshVertex = RAILSTRIKE_INSTANCE_MODEL R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec4 i_model0;
-layout(location = 4) in vec4 i_model1;
-layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
 layout(location = 7) in vec3 i_normal0;
 layout(location = 8) in vec3 i_normal1;
 layout(location = 9) in vec3 i_normal2;
@@ -32,8 +36,7 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
 void main() {
-    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
-    vec4 world = model * vec4(a_position, 1.0);
+    vec4 world = InstanceModel() * vec4(a_position, 1.0);
     v_world = world.xyz;
     v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
     v_color = a_color * i_color;
@@ -80,16 +83,11 @@ void main() {
 )";
 
 // Depth only, seen from the sun.
-const char* const kShadowVertex = R"(
+const char* const kShadowVertex = RAILSTRIKE_INSTANCE_MODEL R"(
 layout(location = 0) in vec3 a_position;
-layout(location = 3) in vec4 i_model0;
-layout(location = 4) in vec4 i_model1;
-layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
 uniform mat4 u_view_projection;
 void main() {
-    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
-    gl_Position = u_view_projection * (model * vec4(a_position, 1.0));
+    gl_Position = u_view_projection * (InstanceModel() * vec4(a_position, 1.0));
 }
 )";
 
@@ -186,5 +184,6 @@ void main() {
 )";
 
 #undef RAILSTRIKE_LIGHT_UNIFORMS
+#undef RAILSTRIKE_INSTANCE_MODEL
 
 }  // namespace engine::shaders

@@ -26,7 +26,7 @@ constexpr int kSamples = 4;
 constexpr float kShadowRadius = 24.0f;
 constexpr float kShadowAhead = 16.0f;  // the square's centre, in front of the camera
 constexpr float kShadowDepth = 150.0f;
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
 // Floats per mesh instance: model matrix, normal matrix (three columns), colour.
 constexpr int kInstanceFloats = 16 + 9 + 4;
 constexpr int kParticleFloats = 8;  // centre, size, colour
