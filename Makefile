@@ -20,13 +20,10 @@ $(ASAN)/build.ninja:
 build: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 
-# Windowed when a display is present; otherwise a headless run of the game.
+# The windowed game. Without a display the game says so and falls back to a
+# headless run of its default length (600 frames), which exits 0.
 play: build
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && $(GAME) --help | grep -q -- '--window'; then \
-		$(GAME) --window $(ARGS); \
-	else \
-		$(GAME) --headless --autostart --frames 1200 $(ARGS); \
-	fi
+	$(GAME) $(ARGS)
 
 test: build
 	ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure --no-tests=error

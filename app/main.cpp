@@ -5,6 +5,7 @@
 
 #include "app/headless_run.hpp"
 #include "app/options.hpp"
+#include "app/window_run.hpp"
 
 int main(int argc, char** argv) {
     auto parsed = railstrike::ParseOptions(argc, argv);
@@ -15,7 +16,6 @@ int main(int argc, char** argv) {
     const auto& options = std::get<railstrike::Options>(parsed);
     if (options.command == railstrike::Command::Validate)
         return railstrike::RunValidate(options, std::cout, std::cerr);
-    if (!options.headless)
-        std::cerr << "railstrike: this build has no windowed mode yet; running headless\n";
+    if (!options.headless) return railstrike::RunWindowed(options, std::cout, std::cerr);
     return railstrike::RunHeadless(options, std::cout, std::cerr);
 }

@@ -49,6 +49,10 @@ struct RawOptions {
     std::string scene_file;
     std::string level;
     std::string report;
+    std::string record;
+    std::string replay;
+    std::string screenshot;
+    std::string at_frame = "1";
     bool demo = false;
     bool autostart = false;
     std::string validate_folder = "content";
@@ -84,9 +88,29 @@ void DescribeWeaponRange(CLI::App& app, RawOptions& raw) {
         ->capture_default_str();
 }
 
+void DescribeCapture(CLI::App& app, RawOptions& raw) {
+    app.add_option("--record", raw.record, "Write the run's pointer events to FILE")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    app.add_option("--replay", raw.replay,
+                   "Feed the pointer events of FILE into the run instead of live input")
+        ->type_name("FILE")
+        ->check(NonEmpty());
+    CLI::Option* screenshot =
+        app.add_option("--screenshot", raw.screenshot, "Render a frame to FILE (PNG), then stop")
+            ->type_name("FILE")
+            ->check(NonEmpty());
+    app.add_option("--at-frame", raw.at_frame, "The frame --screenshot renders (1 or more)")
+        ->type_name("N")
+        ->check(WholeNumber<int>(1))
+        ->needs(screenshot)
+        ->capture_default_str();
+}
+
 void Describe(CLI::App& app, RawOptions& raw) {
-    app.add_flag("--headless", raw.headless, "Run without a window (the only mode so far)");
-    app.add_option("--frames", raw.frames, "Frames to run headless (0 or more)")
+    app.add_flag("--headless", raw.headless, "Run without a window");
+    app.add_option("--frames", raw.frames,
+                   "Frames to run (0 or more); a window otherwise runs until it is closed")
         ->type_name("N")
         ->check(WholeNumber<int>(0))
         ->capture_default_str();
@@ -116,6 +140,7 @@ void Describe(CLI::App& app, RawOptions& raw) {
     app.add_option("--report", raw.report, "Write the run's summary to FILE as JSON")
         ->type_name("FILE")
         ->check(NonEmpty());
+    DescribeCapture(app, raw);
 }
 
 void DescribeValidate(CLI::App& app, RawOptions& raw) {
@@ -146,14 +171,18 @@ Options Convert(const CLI::App& app, const RawOptions& raw) {
     if (app.count("--weapon") > 0) options.weapon = raw.weapon;
     if (app.count("--fire-at") > 0) options.fire_at = ParseScreenPoint(raw.fire_at);
     options.fire_every = *ParseDecimal<int>(raw.fire_every);
+    options.frames_given = app.count("--frames") > 0;
+    if (app.count("--record") > 0) options.record = raw.record;
+    if (app.count("--replay") > 0) options.replay = raw.replay;
+    if (app.count("--screenshot") > 0) options.screenshot = raw.screenshot;
+    options.at_frame = *ParseDecimal<int>(raw.at_frame);
     return options;
 }
 
 }  // namespace
 
 std::variant<Options, ParseExit> ParseOptions(int argc, const char* const* argv) {
-    CLI::App app{"railstrike: a rail shooter. Runs headless: this build has no window yet.",
-                 "railstrike"};
+    CLI::App app{"railstrike: a rail shooter. Opens a window unless run --headless.", "railstrike"};
     RawOptions raw;
     Describe(app, raw);
     DescribeWeaponRange(app, raw);

@@ -1,8 +1,9 @@
 #pragma once
 // The command line of the railstrike executable:
-//   railstrike --headless [--frames N] [--seed S] [--data-dir D] [--content DIR]
+//   railstrike [--headless] [--frames N] [--seed S] [--data-dir D] [--content DIR]
 //              [--scene FILE | --level K | --demo] [--autostart] [--report FILE]
 //              [--weapon ID [--fire-at X,Y] [--fire-every N]]
+//              [--record FILE] [--replay FILE] [--screenshot FILE [--at-frame N]]
 //   railstrike validate [CONTENT_DIR]
 
 #include <cstdint>
@@ -18,9 +19,14 @@ enum class Command { Run, Validate };
 
 struct Options {
     Command command = Command::Run;
-    bool headless = false;  // there is no windowed mode yet: runs are headless either way
-    int frames = 600;       // frames to run headless, >= 0
-    uint64_t seed = 1;      // for engine::Random
+    // Without a window; otherwise a window opens (or, without a display, the
+    // run falls back to headless).
+    bool headless = false;
+    int frames = 600;  // frames to run headless, >= 0
+    // Whether --frames was given: a windowed run then stops after that many,
+    // otherwise when its window is closed.
+    bool frames_given = false;
+    uint64_t seed = 1;  // for engine::Random
     // Folder of the progress store; empty means KeyValueStore::DefaultDataFolder().
     std::filesystem::path data_dir;
     // Content folder, relative to the working directory unless absolute.
@@ -41,6 +47,15 @@ struct Options {
     std::optional<std::string> weapon;
     std::optional<std::pair<float, float>> fire_at;
     int fire_every = 30;
+    // Write the pointer events of the run to FILE (engine/input/replay_file.hpp);
+    // feed those of FILE into it instead of live input. Both: what the replay
+    // actually did (a second finger it ignored is left out).
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> replay;
+    // Render frame `at_frame` (>= 1) to a PNG file, then stop. Headless runs
+    // render it offscreen.
+    std::optional<std::filesystem::path> screenshot;
+    int at_frame = 1;
 
     friend bool operator==(const Options&, const Options&) = default;
 };

@@ -4,6 +4,11 @@
 //   ns_per_particle, ratio_to_bare);
 // - asking a renderer for its primitive mesh, against building that mesh each
 //   time (counters ns_per_get, ratio_to_building).
+// - drawing a frame of the render sandbox (and of 300 objects of three shapes)
+//   with the GL renderer offscreen at 720 x 1280, read back, against clearing
+//   and reading back the same target alone (counters draw_calls, submit_ms,
+//   frame_ms, baseline_ms, ratio_to_clear_readback). On Mesa's software
+//   renderer the GPU work is CPU time too.
 // Paired measurements are interleaved round by round so that a change of clock
 // speed during the run affects both sides alike.
 
@@ -16,12 +21,17 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/world.hpp"
-#include "engine/platform/log.hpp"
 #include "bench_timing.hpp"
+#include "engine/core/world.hpp"
+#include "engine/data/content.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gpu_window.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/mesh_shapes.hpp"
 #include "engine/render/particle_effect.hpp"
+#include "engine/render/register.hpp"
+#include "engine/render/renderer.hpp"
 
 namespace engine {
 namespace {
@@ -177,6 +187,110 @@ void BM_PrimitiveMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_PrimitiveMesh)
     ->Iterations(kMeshRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Frames with the renderer -------------------------------------------------------
+
+constexpr int kRenderFrames = 20;
+constexpr int kRenderRounds = 7;
+
+struct Gpu {
+    std::unique_ptr<GpuWindow> window;
+    std::unique_ptr<Renderer> renderer;
+    std::string error;
+};
+
+Gpu OpenGpu() {
+    Gpu gpu;
+    WindowSettings settings;
+    settings.offscreen = true;
+    gpu.window = GpuWindow::Open(settings, gpu.error);
+    if (gpu.window) gpu.renderer = Renderer::Create(gpu.error);
+    return gpu;
+}
+
+// Times `frames` renderer frames of `world` and as many clears with read-back.
+void MeasureFrames(benchmark::State& state, World& world) {
+    Gpu gpu = OpenGpu();
+    if (!gpu.renderer) {
+        state.SkipWithError(("no GL context: " + gpu.error).c_str());
+        return;
+    }
+    Renderer& renderer = *gpu.renderer;
+    Screen::SetSize(720, 1280);
+    std::vector<double> submit_ms, frame_ms, baseline_ms, ratios;
+    std::size_t checksum = 0;
+    for (auto _ : state) {
+        double submit = 0.0;
+        double frame = SecondsOf([&] {
+            for (int i = 0; i < kRenderFrames; ++i) {
+                submit += SecondsOf([&] {
+                    renderer.BeginFrame(720, 1280);
+                    renderer.DrawWorld(world);
+                    renderer.EndFrame();
+                });
+                checksum += renderer.ReadPixels().pixels[i];
+            }
+        });
+        double baseline = SecondsOf([&] {
+            for (int i = 0; i < kRenderFrames; ++i) {
+                renderer.BeginFrame(720, 1280);
+                renderer.EndFrame();
+                checksum += renderer.ReadPixels().pixels[i];
+            }
+        });
+        submit_ms.push_back(submit * 1e3 / kRenderFrames);
+        frame_ms.push_back(frame * 1e3 / kRenderFrames);
+        baseline_ms.push_back(baseline * 1e3 / kRenderFrames);
+        ratios.push_back(frame / baseline);
+        state.SetIterationTime(frame / kRenderFrames);
+    }
+    renderer.BeginFrame(720, 1280);
+    renderer.DrawWorld(world);
+    benchmark::DoNotOptimize(checksum);
+    state.counters["draw_calls"] = renderer.DrawCalls();
+    state.counters["submit_ms"] = Median(submit_ms);
+    state.counters["frame_ms"] = Median(frame_ms);
+    state.counters["baseline_ms"] = Median(baseline_ms);
+    state.counters["ratio_to_clear_readback"] = Median(ratios);
+}
+
+void BM_RenderSandboxFrame(benchmark::State& state) {
+    auto world = QuietWorld();
+    TypeRegistry registry;
+    RegisterRenderTypes(registry);
+    ContentLibrary content(*world, RAILSTRIKE_CONTENT, registry);
+    if (!world->LoadSceneNow(content.Source("scenes/render-sandbox.json"), -1)) {
+        state.SkipWithError("the render sandbox does not load");
+        return;
+    }
+    world->RunFrames(30);
+    MeasureFrames(state, *world);
+}
+BENCHMARK(BM_RenderSandboxFrame)
+    ->Iterations(kRenderRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RenderThreeHundredObjects(benchmark::State& state) {
+    auto world = QuietWorld();
+    Object* eye = world->CreateObject("Camera");
+    eye->transform.SetPosition({0, 12, -20});
+    eye->transform.SetRotation(FromEuler({30, 0, 0}));
+    eye->AddComponent<Camera>();
+    const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder};
+    for (int i = 0; i < 300; ++i) {
+        Object* object = world->CreateObject("Thing");
+        object->transform.SetPosition({(i % 20) * 1.5f - 15.0f, 0.5f, (i / 20) * 1.5f});
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        renderer->Shape = shapes[i % 3];
+        renderer->Color = {0.3f + (i % 5) * 0.1f, 0.6f, 0.8f, 1.0f};
+    }
+    MeasureFrames(state, *world);
+}
+BENCHMARK(BM_RenderThreeHundredObjects)
+    ->Iterations(kRenderRounds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

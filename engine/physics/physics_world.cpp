@@ -1,5 +1,7 @@
 #include "engine/physics/physics_world.hpp"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 
@@ -92,6 +94,7 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::FixedStep(float step_seconds) {
+    auto started = std::chrono::steady_clock::now();
     detail::PhysicsState& state = *state_;
     state.step_seconds = step_seconds;
     state.Flush();
@@ -103,6 +106,8 @@ void PhysicsWorld::FixedStep(float step_seconds) {
     state.SweepMovedBodies();
     state.FindEvents();
     state.Deliver();
+    step_real_seconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float max_distance,

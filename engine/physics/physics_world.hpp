@@ -109,6 +109,8 @@ class PhysicsWorld final : public EngineSystem {
     std::size_t ColliderCount() const;
     std::size_t JointCount() const;  // joints acting now
     uint64_t StepCount() const { return step_count_; }
+    // Real seconds spent in FixedStep so far (the developer overlay's physics time).
+    double StepRealSeconds() const { return step_real_seconds_; }
 
     void FixedStep(float step_seconds) override;
 
@@ -125,6 +127,7 @@ class PhysicsWorld final : public EngineSystem {
     std::unique_ptr<detail::PhysicsState> state_;
     bool queries_hit_triggers_ = true;
     uint64_t step_count_ = 0;
+    double step_real_seconds_ = 0.0;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_codec.hpp"
 #include "engine/render/particle_effect.hpp"
+#include "engine/render/render_settings.hpp"
 
 namespace engine {
 namespace {
@@ -67,6 +68,15 @@ void RegisterRenderTypes(TypeRegistry& registry) {
         .Field("FarClipPlane", &Camera::FarClipPlane);
     RegisterMeshRenderer(registry);
     RegisterParticleEffect(registry);
+    registry.Component<DirectionalLight>()
+        .Field("Color", &DirectionalLight::Color)
+        .Field("Intensity", &DirectionalLight::Intensity);
+    registry.Component<RenderSettings>()
+        .Field("AmbientColor", &RenderSettings::AmbientColor)
+        .Field("FogColor", &RenderSettings::FogColor)
+        .Field("FogDensity", &RenderSettings::FogDensity)
+        .Field("SkyTopColor", &RenderSettings::SkyTopColor)
+        .Field("SkyHorizonColor", &RenderSettings::SkyHorizonColor);
 }
 
 }  // namespace engine

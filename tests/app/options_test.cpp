@@ -22,7 +22,10 @@ void PrintTo(const Options& o, std::ostream* out) {
          << " weapon=" << o.weapon.value_or("-") << " fire_at="
          << (o.fire_at ? std::to_string(o.fire_at->first) + "," + std::to_string(o.fire_at->second)
                        : "-")
-         << " fire_every=" << o.fire_every << "}";
+         << " fire_every=" << o.fire_every << " record=" << (o.record ? o.record->string() : "-")
+         << " replay=" << (o.replay ? o.replay->string() : "-")
+         << " screenshot=" << (o.screenshot ? o.screenshot->string() : "-")
+         << " at_frame=" << o.at_frame << "}";
 }
 
 namespace {
@@ -76,15 +79,25 @@ TEST(OptionsTest, AcceptedCommandLines) {
          With([](Options& o) {
              o.headless = true;
              o.frames = 120;
+             o.frames_given = true;
              o.seed = 42;
              o.data_dir = "/tmp/d";
              o.content = "assets";
              o.report = "out/r.json";
          })},
-        {{"--frames=0"}, With([](Options& o) { o.frames = 0; })},
+        {{"--frames=0"}, With([](Options& o) {
+             o.frames = 0;
+             o.frames_given = true;
+         })},
         // Decimal even with a leading zero (not octal).
-        {{"--frames", "010"}, With([](Options& o) { o.frames = 10; })},
-        {{"--frames", "2147483647"}, With([](Options& o) { o.frames = 2147483647; })},
+        {{"--frames", "010"}, With([](Options& o) {
+             o.frames = 10;
+             o.frames_given = true;
+         })},
+        {{"--frames", "2147483647"}, With([](Options& o) {
+             o.frames = 2147483647;
+             o.frames_given = true;
+         })},
         {{"--seed", "0"}, With([](Options& o) { o.seed = 0; })},
         {{"--seed", "18446744073709551615"},
          With([](Options& o) { o.seed = 18446744073709551615u; })},
@@ -105,6 +118,20 @@ TEST(OptionsTest, AcceptedCommandLines) {
         {{"--weapon=pistol", "--fire-at=0,12.5"}, With([](Options& o) {
              o.weapon = "pistol";
              o.fire_at = std::make_pair(0.0f, 12.5f);
+         })},
+        {{"--record", "run.replay"}, With([](Options& o) { o.record = "run.replay"; })},
+        {{"--replay", "run.replay", "--headless"}, With([](Options& o) {
+             o.replay = "run.replay";
+             o.headless = true;
+         })},
+        {{"--replay", "a", "--record", "b"}, With([](Options& o) {
+             o.replay = "a";
+             o.record = "b";
+         })},
+        {{"--screenshot", "shot.png"}, With([](Options& o) { o.screenshot = "shot.png"; })},
+        {{"--screenshot", "shot.png", "--at-frame", "30"}, With([](Options& o) {
+             o.screenshot = "shot.png";
+             o.at_frame = 30;
          })},
         {{"validate"}, With([](Options& o) { o.command = Command::Validate; })},
         {{"validate", "my content"}, With([](Options& o) {
@@ -157,6 +184,10 @@ TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPrintTheUsage) {
         {{"--weapon", "bow", "--fire-at", "nan,5"}, "--fire-at"},
         {{"--weapon", "bow", "--fire-at", "inf,5"}, "--fire-at"},
         {{"--weapon", "bow", "--fire-every", "1"}, "--fire-every"},  // press and release need two
+        {{"--replay", ""}, "--replay"},
+        {{"--at-frame", "5"}, "--screenshot"},  // a frame of no screenshot
+        {{"--screenshot", "s.png", "--at-frame", "0"}, "--at-frame"},
+        {{"--screenshot", ""}, "--screenshot"},
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(Joined(c.args));
@@ -179,8 +210,9 @@ TEST(OptionsTest, HelpExitsWithZeroAndListsEveryOption) {
         const ParseExit& stop = std::get<ParseExit>(parsed);
         EXPECT_EQ(stop.code, kExitOk);
         EXPECT_THAT(stop.message, HasSubstr("Usage: railstrike"));
-        for (const char* option : {"--headless", "--frames", "--seed", "--data-dir", "--content",
-                                   "--scene", "--level", "--report"})
+        for (const char* option :
+             {"--headless", "--frames", "--seed", "--data-dir", "--content", "--scene", "--level",
+              "--report", "--record", "--replay", "--screenshot", "--at-frame"})
             EXPECT_THAT(stop.message, HasSubstr(option));
     }
 }

@@ -1,8 +1,6 @@
 // The built railstrike executable, run as a user would: exit codes, what goes
 // to stdout and stderr, the report file and the store file.
 
-#include <sys/wait.h>
-
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "app/exit_codes.hpp"
+#include "binary_run.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "result_line.hpp"
 #include "temp_folder.hpp"
@@ -23,48 +22,17 @@ namespace {
 
 using testing::HasSubstr;
 using testing::StartsWith;
+using testing_support::Finished;
 using testing_support::ParseResultLine;
+using testing_support::ReadFile;
+using testing_support::RunBinary;
 using testing_support::TempFolder;
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
-struct Finished {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
 
 class RailstrikeBinaryTest : public testing::Test {
   protected:
     // Runs the executable with `args` in the temp folder, so that nothing the
     // run writes lands elsewhere.
-    Finished Run(const std::vector<std::string>& args) {
-        std::filesystem::path out = folder_.Path() / "stdout.txt";
-        std::filesystem::path err = folder_.Path() / "stderr.txt";
-        std::string command =
-            "cd " + Quoted(folder_.Path().string()) + " && " + Quoted(RAILSTRIKE_BINARY);
-        for (const std::string& arg : args)
-            command += " " + Quoted(arg);
-        command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-        int status = std::system(command.c_str());
-        Finished finished;
-        if (status != -1 && WIFEXITED(status)) finished.exit_code = WEXITSTATUS(status);
-        finished.out = ReadFile(out);
-        finished.err = ReadFile(err);
-        return finished;
-    }
+    Finished Run(const std::vector<std::string>& args) { return RunBinary(folder_.Path(), args); }
 
     std::string DataDir() const { return (folder_.Path() / "data").string(); }
 

@@ -54,6 +54,10 @@ class RenderTest : public testing_support::HeadlessWorld {
     std::unique_ptr<engine::ContentLibrary> content_;
 };
 
+inline engine::Vec3 Vec3Of(const engine::Color& color) {
+    return {color.r, color.g, color.b};
+}
+
 inline void ExpectNear(engine::Vec3 actual, engine::Vec3 expected, float tolerance = 1e-4f) {
     EXPECT_LE(glm::distance(actual, expected), tolerance)
         << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", "

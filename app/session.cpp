@@ -1,0 +1,194 @@
+#include "app/session.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "app/demo_scene.hpp"
+#include "app/exit_codes.hpp"
+#include "app/register_types.hpp"
+#include "engine/core/random.hpp"
+#include "engine/data/content.hpp"
+#include "engine/input/replay_file.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/storage/key_value_store.hpp"
+#include "engine/storage/store.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/flow/level_manager.hpp"
+
+namespace railstrike {
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+std::filesystem::path StoreFile(const Options& options) {
+    std::filesystem::path folder =
+        options.data_dir.empty() ? engine::KeyValueStore::DefaultDataFolder() : options.data_dir;
+    return folder / engine::KeyValueStore::kFileName;
+}
+
+void PrintErrors(const std::vector<std::string>& errors, std::ostream& err) {
+    for (const std::string& line : errors)
+        err << line << '\n';
+}
+
+// The scene file named on the command line, relative to the content folder, or
+// nullopt (reported) when it lies outside it: templates and assets it names are
+// found from the content folder, so the scene must be part of it.
+std::optional<std::string> ContentRelative(const Options& options, std::ostream& err) {
+    std::error_code error;
+    std::filesystem::path content = std::filesystem::weakly_canonical(options.content, error);
+    std::filesystem::path scene = std::filesystem::weakly_canonical(*options.scene_file, error);
+    std::filesystem::path relative = scene.lexically_relative(content);
+    if (error || relative.empty() || *relative.begin() == "..") {
+        err << "railstrike: the scene file \"" << options.scene_file->string()
+            << "\" is not inside the content folder \"" << options.content.string()
+            << "\" (choose it with --content)\n";
+        return std::nullopt;
+    }
+    return relative.generic_string();
+}
+
+// Loads the scene the options ask for. False (with every problem printed) when
+// it cannot be loaded.
+bool LoadFirstScene(const Options& options, engine::World& world, engine::ContentLibrary& content,
+                    std::ostream& err) {
+    if (options.demo) {
+        world.SetBuildList({DemoSceneSource()});
+        return world.LoadSceneNow(0);
+    }
+    engine::Problems problems;
+    if (!content.LoadProject(problems)) {
+        PrintProblems(problems, err);
+        return false;
+    }
+    world.SetBuildList(content.BuildList());
+    // Layer names come from the project, so ray casts and masks can use them.
+    world.System<engine::PhysicsWorld>().SetLayerNames(content.Project()->layers);
+    int last = static_cast<int>(world.BuildList().size()) - 1;
+    if (options.scene_file) {
+        std::optional<std::string> relative = ContentRelative(options, err);
+        if (!relative) return false;
+        int index = content.BuildIndexOf(*relative);
+        bool loaded = index >= 0 ? world.LoadSceneNow(index)
+                                 : world.LoadSceneNow(content.Source(*relative), -1);
+        if (!loaded) PrintErrors(world.LastLoadErrors(), err);
+        return loaded;
+    }
+    // The boot scene (index 0) holds only start-up work; levels start at 1.
+    int index = options.level ? *options.level : std::min(1, last);
+    if (index > last) {
+        err << "railstrike: there is no scene " << index << " in the build list (0.." << last
+            << ")\n";
+        return false;
+    }
+    bool loaded = world.LoadSceneNow(index);
+    if (!loaded) PrintErrors(world.LastLoadErrors(), err);
+    return loaded;
+}
+
+RunSummary Summarise(engine::World& world) {
+    RunSummary summary;
+    // Without a game manager the scene has no game status to speak of.
+    if (GameManager::Instance) summary.status = GameStatusName(GameManager::Status);
+    summary.frames = world.GetTime().FrameCount();
+    summary.objects = world.ActiveScene().ObjectCount();
+    summary.routines = world.Routines().Count();
+    return summary;
+}
+
+bool WriteReport(const std::filesystem::path& file, const RunSummary& summary, std::ostream& err) {
+    std::ofstream stream(file, std::ios::out | std::ios::trunc);
+    stream << ReportJson(summary).dump(2) << '\n';
+    stream.close();
+    if (stream) return true;
+    err << "railstrike: cannot write the report to \"" << file.string() << "\"\n";
+    return false;
+}
+
+}  // namespace
+
+void PrintProblems(const engine::Problems& problems, std::ostream& err) {
+    for (const std::string& line : problems.Formatted())
+        err << line << '\n';
+}
+
+// Makes `store` the one game code reaches through engine::Store while this lives.
+class Session::StoreInUse {
+  public:
+    explicit StoreInUse(engine::KeyValueStore& store) { engine::Store::Use(&store); }
+    ~StoreInUse() { engine::Store::Use(nullptr); }
+    StoreInUse(const StoreInUse&) = delete;
+    StoreInUse& operator=(const StoreInUse&) = delete;
+};
+
+Session::Session(const Options& options, std::ostream& err) : options_(options), err_(err) {
+    RegisterAllTypes();
+    GameManager::ResetStatics();  // a run starts as the program does
+    store_ = engine::KeyValueStore::Open(StoreFile(options));
+    store_in_use_ = std::make_unique<StoreInUse>(*store_);
+    engine::Random::Seed(options.seed);
+    world_ =
+        std::make_unique<engine::World>(std::make_unique<engine::FixedStepClock>(kFrameSeconds));
+    // Made now in every run, live or replayed, so that the systems run in the same order.
+    engine::PointerInput::Of(*world_);
+    content_ = std::make_unique<engine::ContentLibrary>(*world_, options.content);
+    if (options.weapon) range_ = std::make_unique<WeaponRange>(options);
+}
+
+Session::~Session() {
+    // The world goes before the store, so that components may still write to it when destroyed.
+    content_.reset();
+    world_.reset();
+}
+
+int Session::Start() {
+    if (range_ && !range_->CheckWeapon(err_)) return kExitUsage;
+    std::vector<engine::PointerEvent> replayed;
+    std::string error;
+    if (options_.replay && !engine::ReadReplayFile(*options_.replay, replayed, error)) {
+        err_ << "railstrike: " << error << '\n';
+        return kExitSceneLoad;
+    }
+    GameSettings::OnStartup();
+    if (!LoadFirstScene(options_, *world_, *content_, err_)) return kExitSceneLoad;
+    if (range_ && !range_->Begin(*world_, *content_, err_)) return kExitSceneLoad;
+    // A scene asked for during the run that fails to load ends the run: nobody
+    // may be there to notice that the old scene stayed.
+    world_->SceneLoadFailed().Add([this](const std::vector<std::string>& errors) {
+        PrintErrors(errors, err_);
+        load_failed_ = true;
+    });
+    engine::PointerInput& pointer = engine::PointerInput::Of(*world_);
+    for (const engine::PointerEvent& event : replayed)
+        pointer.Queue(event);
+    return kExitOk;
+}
+
+bool Session::Frame() {
+    world_->Frame();
+    // The scene has started (and its game manager paused it): press play.
+    if (frames_run_ == 0 && options_.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
+    if (range_) range_->AfterFrame(frames_run_);
+    ++frames_run_;
+    return !load_failed_;
+}
+
+int Session::Finish(std::ostream& out) {
+    if (load_failed_) return kExitSceneLoad;
+    RunSummary summary = Summarise(*world_);
+    std::vector<engine::PointerEvent> events = engine::PointerInput::Of(*world_).Applied();
+    if (range_) range_->Finish(*world_);
+    content_.reset();
+    world_.reset();
+    out << (range_ ? RangeResultLine(range_->Figures()) : ResultLine(summary)) << '\n';
+    std::string error;
+    if (options_.record && !engine::WriteReplayFile(*options_.record, events, error)) {
+        err_ << "railstrike: " << error << '\n';
+        return kExitFailure;
+    }
+    if (options_.report && !WriteReport(*options_.report, summary, err_)) return kExitFailure;
+    return kExitOk;
+}
+
+}  // namespace railstrike

@@ -1,0 +1,64 @@
+#pragma once
+// What a headless and a windowed run share: the progress store, the world on
+// the deterministic clock, the content, the first scene, autostart, replayed
+// pointer events, and at the end the summary, the recording and the report.
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "app/headless_run.hpp"
+#include "app/options.hpp"
+#include "app/weapon_range.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/pointer.hpp"
+
+namespace engine {
+class ContentLibrary;
+class KeyValueStore;
+class Problems;
+}  // namespace engine
+
+namespace railstrike {
+
+// Every problem, one line each, as file:line:column: pointer: message.
+void PrintProblems(const engine::Problems& problems, std::ostream& err);
+
+class Session {
+  public:
+    // Errors go to `err` as they happen.
+    Session(const Options& options, std::ostream& err);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Reads the replay and loads the first scene. kExitOk, or the exit code to
+    // stop with (the problems printed).
+    int Start();
+    engine::World& World() { return *world_; }
+    bool Replaying() const { return options_.replay.has_value(); }
+
+    // One frame of the world, then autostart after the first. False once a scene
+    // asked for during the run has failed to load: the run must end.
+    bool Frame();
+    bool LoadFailed() const { return load_failed_; }
+
+    // Ends the world (its components may still write to the store), then writes
+    // the result line to `out`, the recording and the report. The exit code.
+    int Finish(std::ostream& out);
+
+  private:
+    class StoreInUse;
+
+    const Options& options_;
+    std::ostream& err_;
+    std::unique_ptr<engine::KeyValueStore> store_;
+    std::unique_ptr<StoreInUse> store_in_use_;
+    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::ContentLibrary> content_;
+    std::unique_ptr<WeaponRange> range_;  // development: --weapon
+    bool load_failed_ = false;
+    int frames_run_ = 0;
+};
+
+}  // namespace railstrike
