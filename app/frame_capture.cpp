@@ -42,9 +42,9 @@ std::unique_ptr<FrameCapture> FrameCapture::Offscreen(std::ostream& err) {
     return nullptr;
 }
 
-bool FrameCapture::Write(const engine::World& world, const std::filesystem::path& file,
-                         std::ostream& out, std::ostream& err) {
-    return WriteScreenshot(*renderer_, world, engine::UiDrawData{}, file, out, err);
+bool FrameCapture::Write(const engine::World& world, const engine::UiDrawData& ui,
+                         const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+    return WriteScreenshot(*renderer_, world, ui, file, out, err);
 }
 
 }  // namespace railstrike

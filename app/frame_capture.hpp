@@ -31,8 +31,8 @@ class FrameCapture {
   public:
     // Null (reported on `err`) when no GL context can be made.
     static std::unique_ptr<FrameCapture> Offscreen(std::ostream& err);
-    bool Write(const engine::World& world, const std::filesystem::path& file, std::ostream& out,
-               std::ostream& err);
+    bool Write(const engine::World& world, const engine::UiDrawData& ui,
+               const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 
   private:
     std::unique_ptr<engine::GpuWindow> window_;

@@ -7,6 +7,7 @@
 #include "app/register_types.hpp"
 #include "app/session.hpp"
 #include "engine/data/validate.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace railstrike {
 
@@ -37,7 +38,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     for (int frame = 0; frame < frames; ++frame)
         if (!session.Frame()) break;
     if (capture && !session.LoadFailed() &&
-        !capture->Write(session.World(), *options.screenshot, out, err))
+        !capture->Write(session.World(), engine::UiSystem::Of(session.World()).DrawData(),
+                        *options.screenshot, out, err))
         return kExitFailure;
     return session.Finish(out);
 }

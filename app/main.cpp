@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/headless_run.hpp"
+#include "app/interface_hooks.hpp"
 #include "app/options.hpp"
 #include "app/window_run.hpp"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     const auto& options = std::get<railstrike::Options>(parsed);
     if (options.command == railstrike::Command::Validate)
         return railstrike::RunValidate(options, std::cout, std::cerr);
-    if (!options.headless) return railstrike::RunWindowed(options, std::cout, std::cerr);
+    if (!options.headless)
+        return railstrike::RunWindowed(options, std::cout, std::cerr, railstrike::InterfaceHooks());
     return railstrike::RunHeadless(options, std::cout, std::cerr);
 }

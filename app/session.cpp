@@ -13,6 +13,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_manager.hpp"
 
@@ -132,6 +133,7 @@ Session::Session(const Options& options, std::ostream& err) : options_(options),
         std::make_unique<engine::World>(std::make_unique<engine::FixedStepClock>(kFrameSeconds));
     // Made now in every run, live or replayed, so that the systems run in the same order.
     engine::PointerInput::Of(*world_);
+    engine::UiSystem::Of(*world_);
     content_ = std::make_unique<engine::ContentLibrary>(*world_, options.content);
     if (options.weapon) range_ = std::make_unique<WeaponRange>(options);
 }

@@ -4,6 +4,7 @@
 // or GL failures reported with their exit codes.
 
 #include <gmock/gmock.h>
+#include <stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,54 @@ TEST_F(RenderRunTest, AHeadlessScreenshotIsRenderedOffscreenAndEndsTheRun) {
     ASSERT_EQ(run.exit_code, kExitOk) << run.err;
     EXPECT_THAT(run.out, StartsWith("screenshot: " + shot + "\nresult: status=none frames=12 "));
     EXPECT_THAT(ReadFile(shot), StartsWith("\x89PNG\r\n"));
+}
+
+// The sandbox's panel sits in the lower third, laid out on the 1080x1920
+// reference canvas scaled by 2/3 onto the 720x1280 screen: its title, a bar
+// filled to one half and a button with its label must show in the picture.
+TEST_F(RenderRunTest, ScreenshotsShowTheInterfaceOverTheWorld) {
+    std::string shot = File("interface.png").string();
+    Finished run =
+        Run(With(Sandbox(), {"--headless", "--screenshot", shot, "--at-frame", "12"}), kOffscreen);
+    ASSERT_EQ(run.exit_code, kExitOk) << run.err;
+    int width = 0, height = 0, channels = 0;
+    uint8_t* pixels = stbi_load(shot.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, 720);
+    ASSERT_EQ(height, 1280);
+    struct Rgb {
+        int r, g, b;
+    };
+    // Rows counted from the top of the picture.
+    auto at = [&](int x, int row) {
+        const uint8_t* p = pixels + (static_cast<std::ptrdiff_t>(row) * width + x) * 3;
+        return Rgb{p[0], p[1], p[2]};
+    };
+    auto count = [&](int x0, int x1, int row0, int row1, auto predicate) {
+        int n = 0;
+        for (int row = row0; row < row1; ++row)
+            for (int x = x0; x < x1; ++x)
+                n += predicate(at(x, row)) ? 1 : 0;
+        return n;
+    };
+    auto near = [](Rgb c, Rgb want) {
+        return std::abs(c.r - want.r) < 24 && std::abs(c.g - want.g) < 24 &&
+               std::abs(c.b - want.b) < 24;
+    };
+    // The bar (x 120..600, rows 1060..1089): orange on its left half only.
+    EXPECT_TRUE(near(at(200, 1075), {0xff, 0x9f, 0x1c}));
+    EXPECT_TRUE(near(at(500, 1075), {0xdf, 0xe4, 0xee}));
+    // The title's dark letters on the light panel (rows 984..1037).
+    int title = count(100, 620, 984, 1037, [](Rgb c) { return c.r < 110 && c.b < 140; });
+    EXPECT_GT(title, 400);
+    EXPECT_LT(title, 8000);  // letters, not a filled box
+    // The button (x 207..513, rows 1120..1207): blue, with the white label inside.
+    int blue = count(230, 490, 1125, 1200, [&](Rgb c) { return near(c, {0x3d, 0x8b, 0xff}); });
+    int white =
+        count(230, 490, 1125, 1200, [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; });
+    EXPECT_GT(blue, 8000);
+    EXPECT_GT(white, 300);
+    stbi_image_free(pixels);
 }
 
 TEST_F(RenderRunTest, TheWindowAndOffscreenGiveTheSamePixels) {

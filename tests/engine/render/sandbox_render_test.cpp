@@ -10,6 +10,7 @@
 #include "engine/render/png_file.hpp"
 #include "engine/render/render_list.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/ui/register.hpp"
 #include "gpu_fixture.hpp"
 
 namespace render_test {
@@ -24,7 +25,9 @@ float Distance(Color a, Color b) {
 
 class SandboxRenderTest : public GpuTest {
   protected:
-    SandboxRenderTest() : GpuTest(RAILSTRIKE_CONTENT) {}
+    // The sandbox carries a canvas too: its widgets must load, though only the
+    // world is drawn here.
+    SandboxRenderTest() : GpuTest(RAILSTRIKE_CONTENT) { engine::RegisterUiTypes(registry_); }
 
     void SetUp() override {
         GpuTest::SetUp();
