@@ -144,18 +144,25 @@ TEST_F(WeaponScriptTest, ArrowsAndDiscsAreCopiesOfTheMagazinesBulletAtArrowSpeed
 }
 
 TEST_F(WeaponScriptTest, StopIdleAndRunDriveTheAnimatorOnlyWithoutArrow) {
+    // Plain functions rather than member pointers in the table: GCC's vptr
+    // sanitizer misreads calls through member pointers read from a const table.
+    using Call = void (*)(WeaponScript&);
+    const Call stop = [](WeaponScript& script) { script.StopShooting(); };
+    const Call run = [](WeaponScript& script) { script.Run(); };
+    const Call idle = [](WeaponScript& script) { script.Idle(); };
     struct Case {
         const char* trace;
-        void (WeaponScript::*call)();
+        Call call;
         bool arrow;
         std::vector<bool> shoot_idle_run;  // after the call, from all three on
+        bool still_shooting;
     };
     const Case cases[] = {
-        {"StopShooting", &WeaponScript::StopShooting, false, {false, true, true}},
-        {"Run", &WeaponScript::Run, false, {false, true, true}},
-        {"Idle", &WeaponScript::Idle, false, {false, true, false}},
-        {"StopShooting, arrow", &WeaponScript::StopShooting, true, {true, true, true}},
-        {"Idle, arrow", &WeaponScript::Idle, true, {true, true, true}},
+        {"StopShooting", stop, false, {false, true, true}, false},
+        {"Run", run, false, {false, true, true}, false},
+        {"Idle", idle, false, {false, true, false}, true},
+        {"StopShooting, arrow", stop, true, {true, true, true}, false},
+        {"Idle, arrow", idle, true, {true, true, true}, true},
     };
     Begin(1, 1);
     engine::Animator* animator = script_->WeaponAnimator.Get();
@@ -165,11 +172,11 @@ TEST_F(WeaponScriptTest, StopIdleAndRunDriveTheAnimatorOnlyWithoutArrow) {
         for (const char* name : {"shoot", "idle", "run"})
             animator->SetBool(name, true);
         script_->Shooting = true;
-        (script_->*c.call)();
+        c.call(*script_);
         EXPECT_EQ((std::vector<bool>{animator->GetBool("shoot"), animator->GetBool("idle"),
                                      animator->GetBool("run")}),
                   c.shoot_idle_run);
-        EXPECT_EQ(script_->Shooting, c.call == &WeaponScript::Idle);
+        EXPECT_EQ(script_->Shooting, c.still_shooting);
     }
 }
 
