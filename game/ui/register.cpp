@@ -1,6 +1,7 @@
 #include "game/ui/register.hpp"
 
 #include "game/ui/buttons.hpp"
+#include "game/ui/content_checks.hpp"
 #include "game/ui/level_panel.hpp"
 #include "game/ui/screen_rules.hpp"
 #include "game/ui/settings_window.hpp"
@@ -54,4 +55,5 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
     RegisterLevelStrip(registry);
     RegisterControls(registry);
     RegisterScreenRules(registry);
+    AddGameUiSceneChecks();
 }
