@@ -3,11 +3,9 @@
 
 #include <gmock/gmock.h>
 
-#include <filesystem>
-
 #include "engine/data/validate.hpp"
 #include "game_ui_fixture.hpp"
-#include "scratch_files.hpp"
+#include "scratch_content.hpp"
 
 namespace game_test {
 namespace {
@@ -17,20 +15,12 @@ using testing::HasSubstr;
 
 class GameUiContentCheck : public GameUiWorld {
   protected:
-    GameUiContentCheck() {
-        root_ = testing_support::MakeScratchFolder("railstrike-game-ui-");
-        Write("project.json", R"({"format": 1, "scenes": ["scenes/menu.json"]})");
-    }
-    ~GameUiContentCheck() override { std::filesystem::remove_all(root_); }
-
     void Write(const std::string& relative, const std::string& text) {
-        testing_support::WriteFile(root_, relative, text);
+        folder_.Write(relative, text);
     }
-    std::vector<std::string> Problems() {
-        return engine::ValidateContent(root_).problems.Formatted();
-    }
+    std::vector<std::string> Problems() { return folder_.Problems(); }
 
-    std::filesystem::path root_;
+    testing_support::ScratchContent folder_{"railstrike-game-ui-", "scenes/menu.json"};
 };
 
 TEST_F(GameUiContentCheck, SetUpsThatNeverWorkAreWarnedAtTheObject) {
