@@ -1,0 +1,59 @@
+#include "game/ui/register.hpp"
+
+#include "game/ui/buttons.hpp"
+#include "game/ui/content_checks.hpp"
+#include "game/ui/level_panel.hpp"
+#include "game/ui/screen_rules.hpp"
+#include "game/ui/settings_window.hpp"
+
+namespace {
+
+void RegisterLevelStrip(engine::TypeRegistry& registry) {
+    registry.Component<LevelIconScript>()
+        .Field("SelectCircle", &LevelIconScript::SelectCircle)
+        .Field("LittleCircle", &LevelIconScript::LittleCircle)
+        .Field("Index", &LevelIconScript::Index)
+        .Field("NumberedCircle", &LevelIconScript::NumberedCircle)
+        .Operation("CurrentLevel", &LevelIconScript::CurrentLevel);
+    // Icons are not data: the panel fills them from its children. It reads the
+    // level manager's build index when created, so it comes after the level
+    // manager (-900) wherever the two stand in the scene.
+    registry.Component<LevelsPanelScript>()
+        .ExecutionOrder(-800)
+        .Field("CurrentLevel", &LevelsPanelScript::CurrentLevel)
+        .Field("FirstCircle", &LevelsPanelScript::FirstCircle)
+        .Field("LastCircle", &LevelsPanelScript::LastCircle)
+        .Field("City", &LevelsPanelScript::City)
+        .Field("Forest", &LevelsPanelScript::Forest)
+        .Field("Island", &LevelsPanelScript::Island);
+}
+
+void RegisterControls(engine::TypeRegistry& registry) {
+    registry.Component<SettingsWindow>()
+        .Field("TurnOnSound", &SettingsWindow::TurnOnSound)
+        .Field("TurnOffSound", &SettingsWindow::TurnOffSound)
+        .Operation("SoundOn", &SettingsWindow::SoundOn)
+        .Operation("SoundOff", &SettingsWindow::SoundOff);
+    registry.Component<UI::SwitchGameStateButton>("UI.SwitchGameStateButton")
+        .Field("isPlay", &UI::SwitchGameStateButton::isPlay);
+    registry.Component<UI::SwitchVisibilityButton>("UI.SwitchVisibilityButton")
+        .Field("visibility", &UI::SwitchVisibilityButton::visibility)
+        .Field("target", &UI::SwitchVisibilityButton::target);
+}
+
+void RegisterScreenRules(engine::TypeRegistry& registry) {
+    registry.Component<ShowOnGameStatus>()
+        .Field("Status", &ShowOnGameStatus::Status)
+        .Field("Visible", &ShowOnGameStatus::Visible)
+        .Field("Target", &ShowOnGameStatus::Target);
+    registry.Component<LevelNumberText>().Field("Prefix", &LevelNumberText::Prefix);
+}
+
+}  // namespace
+
+void RegisterGameUiTypes(engine::TypeRegistry& registry) {
+    RegisterLevelStrip(registry);
+    RegisterControls(registry);
+    RegisterScreenRules(registry);
+    AddGameUiSceneChecks();
+}

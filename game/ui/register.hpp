@@ -1,0 +1,7 @@
+#pragma once
+
+#include "engine/data/type_registry.hpp"
+
+// The level strip, the settings window, the UI buttons and the menu and
+// heads-up display rules, for scene files. Needs the flow and widget types.
+void RegisterGameUiTypes(engine::TypeRegistry& registry);
