@@ -104,6 +104,12 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
     return loaded;
 }
 
+// Won or lost: nothing is left for the autoplay bot to do.
+bool LevelOver() {
+    return GameManager::Instance &&
+           (GameManager::Status == GameStatus::win || GameManager::Status == GameStatus::gameover);
+}
+
 RunSummary Summarise(engine::World& world) {
     RunSummary summary;
     // Without a game manager the scene has no game status to speak of.
@@ -132,10 +138,17 @@ std::string ResultLine(const RunSummary& summary) {
 }
 
 nlohmann::json ReportJson(const RunSummary& summary) {
-    return {{"status", summary.status},
-            {"frames", summary.frames},
-            {"objects", summary.objects},
-            {"routines", summary.routines}};
+    nlohmann::json report = {{"status", summary.status},
+                             {"frames", summary.frames},
+                             {"objects", summary.objects},
+                             {"routines", summary.routines}};
+    if (const std::optional<AutoplayFigures>& bot = summary.autoplay) {
+        report["shots_fired"] = bot->shots_fired;
+        report["hits"] = bot->hits;
+        report["head_shots"] = bot->head_shots;
+        report["enemy_shots"] = bot->enemy_shots;
+    }
+    return report;
 }
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
@@ -147,6 +160,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
 
     RunSummary summary;
     WeaponRange range(options);
+    Autoplay autoplay;
     if (range.Enabled() && !range.CheckWeapon(err)) return kExitUsage;
     {
         // Gone before the store, so that components may still write to it when destroyed.
@@ -155,6 +169,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         GameSettings::OnStartup();
         if (!LoadFirstScene(options, world, content, err)) return kExitSceneLoad;
         if (range.Enabled() && !range.Begin(world, content, err)) return kExitSceneLoad;
+        if (options.autoplay) autoplay.Begin(world, options.seed);
         // A scene asked for during the run that fails to load ends a headless run:
         // nobody is there to notice that the old scene stayed.
         bool load_failed = false;
@@ -167,9 +182,11 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
             // The scene has started (and its game manager paused it): press play.
             if (frame == 0 && options.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
             if (range.Enabled()) range.AfterFrame(frame);
+            if (options.autoplay && LevelOver()) break;
         }
         if (load_failed) return kExitSceneLoad;
         summary = Summarise(world);
+        if (options.autoplay) summary.autoplay = autoplay.Figures();
         if (range.Enabled()) range.Finish(world);
     }
     out << (range.Enabled() ? RangeResultLine(range.Figures()) : ResultLine(summary)) << '\n';

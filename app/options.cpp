@@ -51,6 +51,7 @@ struct RawOptions {
     std::string report;
     bool demo = false;
     bool autostart = false;
+    bool autoplay = false;
     std::string validate_folder = "content";
     std::string weapon;
     std::string fire_at;
@@ -82,6 +83,9 @@ void DescribeWeaponRange(CLI::App& app, RawOptions& raw) {
         ->check(WholeNumber<int>(2))
         ->needs(weapon)
         ->capture_default_str();
+    app.add_flag("--autoplay", raw.autoplay,
+                 "Development: a bot plays the level through the pointer; ends at win or gameover")
+        ->excludes(weapon);
 }
 
 void Describe(CLI::App& app, RawOptions& raw) {
@@ -135,6 +139,7 @@ Options Convert(const CLI::App& app, const RawOptions& raw) {
     }
     options.demo = raw.demo;
     options.autostart = raw.autostart;
+    options.autoplay = raw.autoplay;
     options.headless = raw.headless;
     options.frames = *ParseDecimal<int>(raw.frames);
     options.seed = *ParseDecimal<uint64_t>(raw.seed);

@@ -48,7 +48,7 @@ nlohmann::json ReadJson(const std::filesystem::path& file) {
 }
 
 TEST(RunSummaryTest, ResultLineAndReportCarryTheSameFields) {
-    RunSummary summary{"none", 120, 11, 3};
+    RunSummary summary{"none", 120, 11, 3, std::nullopt};
     EXPECT_EQ(ResultLine(summary), "result: status=none frames=120 objects=11 routines=3");
     EXPECT_EQ(
         ReportJson(summary),
