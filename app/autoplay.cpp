@@ -40,6 +40,19 @@ bool SeeThrough(const engine::Object& object) {
 
 }  // namespace
 
+engine::Vec2 TouchFor(const engine::Camera& camera, const WeaponController* weapon,
+                      engine::Vec3 mark) {
+    if (weapon) {
+        engine::Vec3 right = camera.GetTransform().Right();
+        engine::Vec3 up = camera.GetTransform().Up();
+        engine::Vec3 eye_from_gun =
+            camera.GetTransform().Position() - weapon->GetTransform().Position();
+        mark += right * glm::dot(eye_from_gun, right) + up * glm::dot(eye_from_gun, up);
+    }
+    engine::Vec3 screen = camera.WorldToScreenPoint(mark);
+    return {screen.x, screen.y};
+}
+
 Pcg32::Pcg32(uint64_t seed) {
     state_ = seed + 0x853c49e6748fea9bULL;
     Next();
@@ -127,15 +140,7 @@ engine::Vec2 AutoplayBot::AimAt(const engine::Camera& camera, const WeaponContro
     engine::Vec3 right = camera.GetTransform().Right();
     engine::Vec3 up = camera.GetTransform().Up();
     point += (right * random_.Normal() + up * random_.Normal()) * kAimErrorMetres;
-    // Shots leave the gun, below and right of the eye, parallel to the aim: a
-    // player learns to hold the aim that far up and left of the mark.
-    if (weapon) {
-        engine::Vec3 eye_from_gun =
-            camera.GetTransform().Position() - weapon->GetTransform().Position();
-        point += right * glm::dot(eye_from_gun, right) + up * glm::dot(eye_from_gun, up);
-    }
-    engine::Vec3 screen = camera.WorldToScreenPoint(point);
-    engine::Vec2 aim{screen.x, screen.y};
+    engine::Vec2 aim = TouchFor(camera, weapon, point);
     if (auto* controller = GetObject().GetWorld().FindFirst<PlayerController>())
         aim.y -= static_cast<float>(controller->WeaponDirectionOffsetY);
     return aim;

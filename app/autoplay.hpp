@@ -39,6 +39,13 @@ class Pcg32 {
     uint64_t state_ = 0;
 };
 
+// Where to touch so that a shot of `weapon` strikes `mark`: shots leave the gun,
+// below and right of the eye, parallel to the ray through the touch, so a player
+// learns to hold the aim that far up and left of the mark. Without a weapon,
+// the mark's own screen point.
+engine::Vec2 TouchFor(const engine::Camera& camera, const WeaponController* weapon,
+                      engine::Vec3 mark);
+
 // What the bot sees of one enemy this frame.
 struct SeenEnemy {
     engine::Vec3 head{0.0f};  // world positions
