@@ -112,8 +112,7 @@ std::optional<SeenEnemy> AutoplayBot::Look(const engine::Camera& camera, engine:
     engine::Object* body = enemy.FindChild("Body");
     engine::Object* head = body ? body->FindChild("Head") : nullptr;
     if (!body || !head) return std::nullopt;  // cut apart
-    auto [known, inserted] = ground_.try_emplace(KeyOf(enemy), enemy.transform.Position().y);
-    float ground = known->second;
+    float ground = ground_.try_emplace(KeyOf(enemy), enemy.transform.Position().y).first->second;
     SeenEnemy seen;
     seen.head = head->transform.Position();
     seen.torso = body->transform.Position();

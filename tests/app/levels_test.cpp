@@ -188,6 +188,37 @@ TEST_F(LevelsTest, AutoplayKillsEveryEnemyOfLevelOneAndWins) {
     }
 }
 
+// With an automatic weapon the finger stays down on a target and follows it,
+// lifting only when no enemy is left in view; the rifle clears level 1 too.
+TEST_F(LevelsTest, AutoplayHoldsAnAutomaticWeaponOnItsTarget) {
+    Load(1, "rifle");
+    Autoplay autoplay;
+    autoplay.Begin(*world_, 2);
+    Start();
+    PlayOut(2400);
+
+    EXPECT_EQ(GameManager::Status, GameStatus::win);
+    const std::vector<engine::PointerEvent>& applied = engine::PointerInput::Of(*world_).Applied();
+    ASSERT_FALSE(applied.empty());
+    int downs = 0, moves = 0;
+    bool held = false;
+    for (const engine::PointerEvent& event : applied) {
+        if (event.action == engine::PointerAction::Down) {
+            EXPECT_FALSE(held);
+            held = true;
+            ++downs;
+        } else if (event.action == engine::PointerAction::Move) {
+            EXPECT_TRUE(held);
+            ++moves;
+        } else {
+            EXPECT_TRUE(held);
+            held = false;
+        }
+    }
+    EXPECT_GT(moves, 10 * downs);  // held and aimed, not tapped
+    EXPECT_GT(autoplay.Figures().shots_fired, 2u * autoplay.Figures().hits);
+}
+
 // The same seed plays the same taps; another seed aims differently.
 TEST_F(LevelsTest, AutoplayIsSeeded) {
     auto taps = [&](uint64_t seed) {
