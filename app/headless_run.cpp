@@ -18,10 +18,17 @@ std::string ResultLine(const RunSummary& summary) {
 }
 
 nlohmann::json ReportJson(const RunSummary& summary) {
-    return {{"status", summary.status},
-            {"frames", summary.frames},
-            {"objects", summary.objects},
-            {"routines", summary.routines}};
+    nlohmann::json report = {{"status", summary.status},
+                             {"frames", summary.frames},
+                             {"objects", summary.objects},
+                             {"routines", summary.routines}};
+    if (const std::optional<AutoplayFigures>& bot = summary.autoplay) {
+        report["shots_fired"] = bot->shots_fired;
+        report["hits"] = bot->hits;
+        report["head_shots"] = bot->head_shots;
+        report["enemy_shots"] = bot->enemy_shots;
+    }
+    return report;
 }
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {

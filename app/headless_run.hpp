@@ -5,23 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "app/autoplay.hpp"
 #include "app/options.hpp"
 
 namespace railstrike {
 
 struct RunSummary {
-    std::string status = "none";  // no game status exists yet
-    uint64_t frames = 0;          // frames actually run
-    std::size_t objects = 0;      // in the active scene at the end
-    std::size_t routines = 0;     // live timed routines at the end
+    std::string status = "none";              // no game status exists yet
+    uint64_t frames = 0;                      // frames actually run
+    std::size_t objects = 0;                  // in the active scene at the end
+    std::size_t routines = 0;                 // live timed routines at the end
+    std::optional<AutoplayFigures> autoplay;  // with --autoplay
 };
 
 // "result: status=none frames=120 objects=11 routines=3" (no newline).
 std::string ResultLine(const RunSummary& summary);
-// The same fields as a JSON object.
+// The same fields as a JSON object, with the autoplay figures when there are any.
 nlohmann::json ReportJson(const RunSummary& summary);
 
 // Runs as `options` say. Writes exactly one result line to `out` on success;

@@ -55,6 +55,7 @@ struct RawOptions {
     std::string at_frame = "1";
     bool demo = false;
     bool autostart = false;
+    bool autoplay = false;
     std::string validate_folder = "content";
     std::string weapon;
     std::string fire_at;
@@ -86,6 +87,9 @@ void DescribeWeaponRange(CLI::App& app, RawOptions& raw) {
         ->check(WholeNumber<int>(2))
         ->needs(weapon)
         ->capture_default_str();
+    app.add_flag("--autoplay", raw.autoplay,
+                 "Development: a bot plays the level through the pointer; ends at win or gameover")
+        ->excludes(weapon);
 }
 
 void DescribeCapture(CLI::App& app, RawOptions& raw) {
@@ -160,6 +164,7 @@ Options Convert(const CLI::App& app, const RawOptions& raw) {
     }
     options.demo = raw.demo;
     options.autostart = raw.autostart;
+    options.autoplay = raw.autoplay;
     options.headless = raw.headless;
     options.frames = *ParseDecimal<int>(raw.frames);
     options.seed = *ParseDecimal<uint64_t>(raw.seed);

@@ -2,8 +2,8 @@
 // The command line of the railstrike executable:
 //   railstrike [--headless] [--frames N] [--seed S] [--data-dir D] [--content DIR]
 //              [--scene FILE | --level K | --demo] [--autostart] [--report FILE]
-//              [--weapon ID [--fire-at X,Y] [--fire-every N]]
 //              [--record FILE] [--replay FILE] [--screenshot FILE [--at-frame N]]
+//              [--autoplay] [--weapon ID [--fire-at X,Y] [--fire-every N]]
 //   railstrike validate [CONTENT_DIR]
 
 #include <cstdint>
@@ -37,6 +37,8 @@ struct Options {
     // Development: set the status to `playing` once the scene has started, as the
     // start screen's play button would.
     bool autostart = false;
+    // Development: a bot plays the level (autoplay.hpp); the run ends when it is won or lost.
+    bool autoplay = false;
     // `validate`: the content folder to check.
     std::filesystem::path validate_folder = "content";
     // Where to write the run's summary as JSON, if anywhere.

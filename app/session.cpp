@@ -88,6 +88,11 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
     return loaded;
 }
 
+bool LevelOver() {
+    return GameManager::Instance &&
+           (GameManager::Status == GameStatus::win || GameManager::Status == GameStatus::gameover);
+}
+
 RunSummary Summarise(engine::World& world) {
     RunSummary summary;
     // Without a game manager the scene has no game status to speak of.
@@ -155,6 +160,10 @@ int Session::Start() {
     GameSettings::OnStartup();
     if (!LoadFirstScene(options_, *world_, *content_, err_)) return kExitSceneLoad;
     if (range_ && !range_->Begin(*world_, *content_, err_)) return kExitSceneLoad;
+    if (options_.autoplay) {
+        autoplay_ = std::make_unique<Autoplay>();
+        autoplay_->Begin(*world_, options_.seed);
+    }
     // A scene asked for during the run that fails to load ends the run: nobody
     // may be there to notice that the old scene stayed.
     world_->SceneLoadFailed().Add([this](const std::vector<std::string>& errors) {
@@ -173,6 +182,8 @@ bool Session::Frame() {
     if (frames_run_ == 0 && options_.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
     if (range_) range_->AfterFrame(frames_run_);
     ++frames_run_;
+    // Won or lost: nothing is left for the bot to do.
+    if (autoplay_ && LevelOver()) return false;
     return !load_failed_;
 }
 
@@ -181,6 +192,7 @@ int Session::Finish(std::ostream& out) {
     RunSummary summary = Summarise(*world_);
     std::vector<engine::PointerEvent> events = engine::PointerInput::Of(*world_).Applied();
     if (range_) range_->Finish(*world_);
+    if (autoplay_) summary.autoplay = autoplay_->Figures();
     content_.reset();
     world_.reset();
     out << (range_ ? RangeResultLine(range_->Figures()) : ResultLine(summary)) << '\n';

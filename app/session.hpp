@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "app/autoplay.hpp"
 #include "app/headless_run.hpp"
 #include "app/options.hpp"
 #include "app/weapon_range.hpp"
@@ -57,6 +58,7 @@ class Session {
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::ContentLibrary> content_;
     std::unique_ptr<WeaponRange> range_;  // development: --weapon
+    std::unique_ptr<Autoplay> autoplay_;  // development: --autoplay
     bool load_failed_ = false;
     int frames_run_ = 0;
 };

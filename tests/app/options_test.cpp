@@ -109,6 +109,11 @@ TEST(OptionsTest, AcceptedCommandLines) {
              o.headless = true;
          })},
         {{"--demo"}, With([](Options& o) { o.demo = true; })},
+        {{"--level", "2", "--autostart", "--autoplay"}, With([](Options& o) {
+             o.level = 2;
+             o.autostart = true;
+             o.autoplay = true;
+         })},
         {{"--weapon", "bow"}, With([](Options& o) { o.weapon = "bow"; })},
         {{"--weapon", "rifle", "--fire-at", "540,960", "--fire-every", "12"}, With([](Options& o) {
              o.weapon = "rifle";
@@ -175,6 +180,8 @@ TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPrintTheUsage) {
         {{"--demo", "--scene", "a.json"}, "excludes"},
         {{"validate", "a", "b"}, "b"},
         {{"--weapon", ""}, "--weapon"},
+        // Two drivers of one weapon controller would each fire on a press.
+        {{"--autoplay", "--weapon", "bow"}, "excludes"},
         {{"--fire-at", "1,2"}, "--weapon"},  // firing needs a weapon to fire
         {{"--fire-every", "5"}, "--weapon"},
         {{"--weapon", "bow", "--fire-at", "540"}, "--fire-at"},

@@ -1,0 +1,217 @@
+#include "app/autoplay.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.hpp"
+#include "engine/input/pointer.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/render/camera.hpp"
+#include "game/enemies/enemy_limb.hpp"
+#include "game/enemies/enemy_script.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/route/player_controller.hpp"
+#include "game/weapons/weapon_controller.hpp"
+
+namespace railstrike {
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;  // the headless clock's frame, real time
+constexpr float kScreenMargin = 8.0f;          // pixels: a figure at the very edge is missed
+constexpr float kMinDepth = 0.5f;              // metres: closer is inside the character
+constexpr float kHiddenSlack = 0.3f;           // metres short of the point that still count
+
+uint64_t KeyOf(const engine::Object& object) {
+    engine::Handle handle = object.GetHandle();
+    return (static_cast<uint64_t>(handle.index) << 32) | handle.generation;
+}
+
+bool OnScreen(engine::Vec3 screen) {
+    return screen.z > kMinDepth && screen.x >= kScreenMargin && screen.y >= kScreenMargin &&
+           screen.x <= static_cast<float>(engine::Screen::Width()) - kScreenMargin &&
+           screen.y <= static_cast<float>(engine::Screen::Height()) - kScreenMargin;
+}
+
+// Projectiles in flight or stuck do not hide what is behind them.
+bool SeeThrough(const engine::Object& object) {
+    return object.CompareTag("Bullet") || object.CompareTag("Arrow") ||
+           object.GetComponent<ArrowScript>() != nullptr;
+}
+
+}  // namespace
+
+engine::Vec2 TouchFor(const engine::Camera& camera, const WeaponController* weapon,
+                      engine::Vec3 mark) {
+    if (weapon) {
+        engine::Vec3 right = camera.GetTransform().Right();
+        engine::Vec3 up = camera.GetTransform().Up();
+        engine::Vec3 eye_from_gun =
+            camera.GetTransform().Position() - weapon->GetTransform().Position();
+        mark += right * glm::dot(eye_from_gun, right) + up * glm::dot(eye_from_gun, up);
+    }
+    engine::Vec3 screen = camera.WorldToScreenPoint(mark);
+    return {screen.x, screen.y};
+}
+
+Pcg32::Pcg32(uint64_t seed) {
+    state_ = seed + 0x853c49e6748fea9bULL;
+    Next();
+}
+
+uint32_t Pcg32::Next() {
+    uint64_t old = state_;
+    state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
+    auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    auto rotation = static_cast<uint32_t>(old >> 59u);
+    return (xorshifted >> rotation) | (xorshifted << ((32u - rotation) & 31u));
+}
+
+float Pcg32::Uniform(float min, float max) {
+    float unit = static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f);  // [0, 1)
+    return min + (max - min) * unit;
+}
+
+float Pcg32::Normal() {
+    // Box-Muller; 1 - u keeps the logarithm's argument above 0.
+    float u = 1.0f - Uniform(0.0f, 1.0f);
+    float v = Uniform(0.0f, 1.0f);
+    return std::sqrt(-2.0f * std::log(u)) * std::cos(6.2831853f * v);
+}
+
+uint64_t AutoplayBot::Frames(float min_seconds, float max_seconds) {
+    return static_cast<uint64_t>(
+        std::lround(random_.Uniform(min_seconds, max_seconds) / kFrameSeconds));
+}
+
+void AutoplayBot::Release(engine::World& world) {
+    if (!pressed_) return;
+    engine::PointerInput& pointer = engine::PointerInput::Of(world);
+    pointer.QueueNow(engine::PointerAction::Up, pointer.Position());
+    pressed_ = false;
+}
+
+// Whether nothing solid but the enemy itself lies between the eye and `point`.
+bool AutoplayBot::Visible(const engine::Camera& camera, engine::Object& enemy,
+                          engine::Vec3 point) const {
+    engine::PhysicsWorld& physics = enemy.GetWorld().System<engine::PhysicsWorld>();
+    engine::Vec3 eye = camera.GetTransform().Position();
+    engine::Vec3 to_point = point - eye;
+    float distance = glm::length(to_point);
+    int player_layer = physics.LayerIndex("Player");
+    uint32_t mask = engine::kAllLayers;
+    if (player_layer >= 0) mask &= ~(1u << player_layer);
+    for (const engine::RaycastHit& hit : physics.RaycastAll(eye, to_point / distance, distance,
+                                                            mask, engine::QueryTriggers::Ignore)) {
+        if (!hit.object || SeeThrough(*hit.object)) continue;
+        return hit.object->IsChildOf(enemy) || hit.distance > distance - kHiddenSlack;
+    }
+    return true;
+}
+
+std::optional<SeenEnemy> AutoplayBot::Look(const engine::Camera& camera, engine::Object& enemy) {
+    engine::Object* body = enemy.FindChild("Body");
+    engine::Object* head = body ? body->FindChild("Head") : nullptr;
+    if (!body || !head) return std::nullopt;  // cut apart
+    float ground = ground_.try_emplace(KeyOf(enemy), enemy.transform.Position().y).first->second;
+    SeenEnemy seen;
+    seen.head = head->transform.Position();
+    seen.torso = body->transform.Position();
+    float feet = seen.torso.y;
+    for (const char* leg : {"LeftLeg", "RightLeg"})
+        if (engine::Object* part = enemy.FindChild(leg))
+            feet = std::min(feet, part->transform.Position().y);
+    seen.standing = seen.head.y - ground > kStandingHeadHeight &&
+                    feet - ground < kStandingFeetHeight && seen.head.y > seen.torso.y;
+    engine::Vec3 screen = camera.WorldToScreenPoint(seen.head);
+    seen.depth = screen.z;
+    seen.in_view = OnScreen(screen) && screen.z < kMaxRange &&
+                   (Visible(camera, enemy, seen.head) || Visible(camera, enemy, seen.torso));
+    return seen;
+}
+
+// The screen point of the head or the torso, off by a seeded error of about
+// kAimErrorMetres at the target's distance; the offset the player controller adds
+// to an automatic weapon's touches is taken back, as a player learns the sight.
+engine::Vec2 AutoplayBot::AimAt(const engine::Camera& camera, const WeaponController* weapon,
+                                const SeenEnemy& seen) {
+    bool head = random_.Uniform(0.0f, 1.0f) < kHeadChance;
+    engine::Vec3 point = head ? seen.head : seen.torso;
+    engine::Vec3 right = camera.GetTransform().Right();
+    engine::Vec3 up = camera.GetTransform().Up();
+    point += (right * random_.Normal() + up * random_.Normal()) * kAimErrorMetres;
+    engine::Vec2 aim = TouchFor(camera, weapon, point);
+    if (auto* controller = GetObject().GetWorld().FindFirst<PlayerController>())
+        aim.y -= static_cast<float>(controller->WeaponDirectionOffsetY);
+    return aim;
+}
+
+void AutoplayBot::OnFrame() {
+    engine::World& world = GetObject().GetWorld();
+    engine::PointerInput& pointer = engine::PointerInput::Of(world);
+    const uint64_t frame = world.GetTime().FrameCount();
+    auto* weapon = world.FindFirst<WeaponController>();
+    const bool automatic = weapon && weapon->Automatic;
+    if (pressed_ && !automatic && frame >= release_frame_) Release(world);
+    engine::Camera* camera = engine::Camera::Main();
+    if (GameManager::Status != GameStatus::playing || !camera) {
+        Release(world);
+        target_ = 0;
+        return;
+    }
+
+    engine::Object* nearest = nullptr;
+    SeenEnemy nearest_seen;
+    for (EnemyScript* enemy : world.FindAll<EnemyScript>()) {
+        std::optional<SeenEnemy> seen = Look(*camera, enemy->GetObject());
+        if (!seen || !seen->standing || !seen->in_view) continue;
+        if (!nearest || seen->depth < nearest_seen.depth) {
+            nearest = &enemy->GetObject();
+            nearest_seen = *seen;
+        }
+    }
+    if (!nearest) {
+        if (automatic) Release(world);
+        target_ = 0;
+        return;
+    }
+    if (KeyOf(*nearest) != target_) {
+        target_ = KeyOf(*nearest);
+        ready_frame_ = std::max(ready_frame_, frame + Frames(kReactionMin, kReactionMax));
+    }
+    if (frame < ready_frame_) return;
+    if (automatic) {
+        // The finger stays down and follows the target.
+        pointer.QueueNow(pressed_ ? engine::PointerAction::Move : engine::PointerAction::Down,
+                         AimAt(*camera, weapon, nearest_seen));
+        pressed_ = true;
+        return;
+    }
+    if (pressed_) return;
+    pointer.QueueNow(engine::PointerAction::Down, AimAt(*camera, weapon, nearest_seen));
+    pressed_ = true;
+    release_frame_ = frame + kTapFrames;
+    ready_frame_ = frame + Frames(kRetapMin, kRetapMax);
+}
+
+Autoplay::~Autoplay() {
+    if (!begun_) return;
+    WeaponController::WeaponShot.Remove(shot_);
+    EnemyLimb::OnHeadshot.Remove(head_);
+    EnemyLimb::OnLimbHit.Remove(limb_);
+    EnemyScript::OnEnemyShot.Remove(taken_);
+}
+
+void Autoplay::Begin(engine::World& world, uint64_t seed) {
+    world.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->Seed(seed);
+    if (begun_) return;
+    begun_ = true;
+    shot_ = WeaponController::WeaponShot.Add([this] { ++figures_.shots_fired; });
+    head_ = EnemyLimb::OnHeadshot.Add([this] {
+        ++figures_.head_shots;
+        ++figures_.hits;
+    });
+    limb_ = EnemyLimb::OnLimbHit.Add([this] { ++figures_.hits; });
+    taken_ = EnemyScript::OnEnemyShot.Add([this] { ++figures_.enemy_shots; });
+}
+
+}  // namespace railstrike

@@ -1,0 +1,124 @@
+#pragma once
+// Development aid: `--autoplay` plays the level with a bot in the player's place.
+// The bot sees what a player sees: the enemies' heads and torsos where the main
+// camera puts them on the screen, whether they are in view, not hidden behind
+// something solid, and still standing (head high above the ground they stood on,
+// feet on it). It reads no health or internal flag of the game and acts only by
+// queueing pointer events, as a finger would: it picks the nearest standing
+// enemy, waits a reaction time, taps at its head or torso with a small error and
+// taps again after a short interval (an automatic weapon is held instead and the
+// finger follows the target). Its randomness has its own generator seeded from
+// the run's seed, so the game's own random numbers stay as they would be.
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "engine/core/component.hpp"
+#include "engine/core/event.hpp"
+#include "engine/core/math.hpp"
+
+namespace engine {
+class Camera;
+class World;
+}  // namespace engine
+
+class WeaponController;
+
+namespace railstrike {
+
+// A small PCG32 (O'Neill's "XSH RR" output on a 64-bit LCG).
+class Pcg32 {
+  public:
+    explicit Pcg32(uint64_t seed);
+    uint32_t Next();
+    float Uniform(float min, float max);  // [min, max)
+    float Normal();                       // mean 0, deviation 1
+
+  private:
+    uint64_t state_ = 0;
+};
+
+// Where to touch so that a shot of `weapon` strikes `mark`: shots leave the gun,
+// below and right of the eye, parallel to the ray through the touch, so a player
+// learns to hold the aim that far up and left of the mark. Without a weapon,
+// the mark's own screen point.
+engine::Vec2 TouchFor(const engine::Camera& camera, const WeaponController* weapon,
+                      engine::Vec3 mark);
+
+// What the bot sees of one enemy this frame.
+struct SeenEnemy {
+    engine::Vec3 head{0.0f};  // world positions
+    engine::Vec3 torso{0.0f};
+    float depth = 0.0f;  // metres in front of the camera (the head's)
+    bool standing = false;
+    bool in_view = false;  // on screen, in front, not hidden
+};
+
+class AutoplayBot : public engine::Component {
+  public:
+    // A person's reaction to a new target, and the pause between taps at it.
+    static constexpr float kReactionMin = 0.15f;  // seconds of real time
+    static constexpr float kReactionMax = 0.30f;
+    static constexpr float kRetapMin = 0.22f;
+    static constexpr float kRetapMax = 0.38f;
+    static constexpr int kTapFrames = 2;         // a tap lasts this many frames
+    static constexpr float kHeadChance = 0.75f;  // aims at the head, else the torso
+    // Aim error: a deviation of this many metres at the target, in each screen axis.
+    static constexpr float kAimErrorMetres = 0.1f;
+    static constexpr float kMaxRange = 35.0f;  // metres: farther figures are too small
+    // A figure stands while its head is this high above the ground it stood on
+    // and its feet are near it.
+    static constexpr float kStandingHeadHeight = 1.25f;
+    static constexpr float kStandingFeetHeight = 0.7f;
+
+    void Seed(uint64_t seed) { random_ = Pcg32(seed); }
+
+  protected:
+    void OnFrame() override;
+
+  private:
+    void Release(engine::World& world);
+    std::optional<SeenEnemy> Look(const engine::Camera& camera, engine::Object& enemy);
+    bool Visible(const engine::Camera& camera, engine::Object& enemy, engine::Vec3 point) const;
+    engine::Vec2 AimAt(const engine::Camera& camera, const WeaponController* weapon,
+                       const SeenEnemy& seen);
+    uint64_t Frames(float min_seconds, float max_seconds);
+
+    Pcg32 random_{1};
+    // Ground height of each enemy, by object id, from when it was first seen.
+    std::unordered_map<uint64_t, float> ground_;
+    uint64_t target_ = 0;       // object id of the enemy aimed at; 0 none
+    uint64_t ready_frame_ = 0;  // no tap before this frame
+    uint64_t release_frame_ = 0;
+    bool pressed_ = false;
+};
+
+struct AutoplayFigures {
+    uint64_t shots_fired = 0;  // projectiles the weapon fired
+    uint64_t hits = 0;         // scoring hits: head shots and killing limb hits
+    uint64_t head_shots = 0;
+    uint64_t enemy_shots = 0;  // enemy shots (and blows) the character took
+
+    friend bool operator==(const AutoplayFigures&, const AutoplayFigures&) = default;
+};
+
+// Adds the bot to a run and keeps its figures from the game's events.
+class Autoplay {
+  public:
+    Autoplay() = default;
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    // Once the scene has loaded.
+    void Begin(engine::World& world, uint64_t seed);
+    const AutoplayFigures& Figures() const { return figures_; }
+
+  private:
+    AutoplayFigures figures_;
+    engine::HandlerId shot_ = 0, head_ = 0, limb_ = 0, taken_ = 0;
+    bool begun_ = false;
+};
+
+}  // namespace railstrike
