@@ -20,10 +20,16 @@ $(ASAN)/build.ninja:
 build: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 
-# The windowed game. Without a display the game says so and falls back to a
-# headless run of its default length (600 frames), which exits 0.
+# The windowed game: level 1's main menu, played with the mouse or a finger.
+# Without a display, the autoplay bot plays level 1 headless instead and the
+# run prints its result line.
 play: build
-	$(GAME) $(ARGS)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		$(GAME) $(ARGS); \
+	else \
+		echo "make play: no display; the autoplay bot plays level 1 headless"; \
+		$(GAME) --headless --level 1 --autostart --autoplay --frames 12000 $(ARGS); \
+	fi
 
 test: build
 	ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure --no-tests=error
