@@ -140,6 +140,24 @@ TEST_F(RenderRunTest, WithoutAnyGlAScreenshotFailsAndAWindowFallsBackToHeadless)
     EXPECT_THAT(window.out, StartsWith("result: status=none frames=3 "));
 }
 
+// Level QA's use of replays: the bot's taps on level 1, recorded, win the level
+// again when they are fed back without the bot.
+TEST_F(RenderRunTest, RecordedTapsWinALevelAgainWithoutTheBot) {
+    const std::vector<std::string> level = {"--content",   content_, "--level", "1",
+                                            "--autostart", "--seed", "5",       "--headless"};
+    Finished played = Run(With(
+        level, {"--autoplay", "--frames", "12000", "--record", File("level-1.replay").string()}));
+    ASSERT_EQ(played.exit_code, kExitOk) << played.err;
+    ASSERT_THAT(played.out, StartsWith("result: status=win frames="));
+    std::string frames = played.out.substr(played.out.find("frames=") + 7);
+    frames = frames.substr(0, frames.find(' '));
+
+    Finished replayed =
+        Run(With(level, {"--replay", File("level-1.replay").string(), "--frames", frames}));
+    ASSERT_EQ(replayed.exit_code, kExitOk) << replayed.err;
+    EXPECT_THAT(replayed.out, StartsWith("result: status=win frames=" + frames + " "));
+}
+
 TEST_F(RenderRunTest, AReplayedRunMatchesTheRecordedOne) {
     // Taps and a drag, a second finger that the pointer ignores, and an event
     // past the end of the run.
