@@ -53,25 +53,12 @@ engine::Vec2 TouchFor(const engine::Camera& camera, const WeaponController* weap
     return {screen.x, screen.y};
 }
 
-Pcg32::Pcg32(uint64_t seed) {
-    state_ = seed + 0x853c49e6748fea9bULL;
-    Next();
-}
-
-uint32_t Pcg32::Next() {
-    uint64_t old = state_;
-    state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
-    auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-    auto rotation = static_cast<uint32_t>(old >> 59u);
-    return (xorshifted >> rotation) | (xorshifted << ((32u - rotation) & 31u));
-}
-
-float Pcg32::Uniform(float min, float max) {
+float BotRandom::Uniform(float min, float max) {
     float unit = static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f);  // [0, 1)
     return min + (max - min) * unit;
 }
 
-float Pcg32::Normal() {
+float BotRandom::Normal() {
     // Box-Muller; 1 - u keeps the logarithm's argument above 0.
     float u = 1.0f - Uniform(0.0f, 1.0f);
     float v = Uniform(0.0f, 1.0f);

@@ -17,6 +17,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/random.hpp"
 
 namespace engine {
 class Camera;
@@ -27,16 +28,17 @@ class WeaponController;
 
 namespace railstrike {
 
-// A small PCG32 (O'Neill's "XSH RR" output on a 64-bit LCG).
-class Pcg32 {
+// The bot's draws, from a PCG32 stream of its own: its choices never shift the
+// game's one source of randomness, so a run with the bot is the same game.
+class BotRandom {
   public:
-    explicit Pcg32(uint64_t seed);
-    uint32_t Next();
+    explicit BotRandom(uint64_t seed) : generator_(seed) {}
+    uint32_t Next() { return generator_.Next(); }
     float Uniform(float min, float max);  // [min, max)
     float Normal();                       // mean 0, deviation 1
 
   private:
-    uint64_t state_ = 0;
+    engine::Pcg32 generator_;
 };
 
 // Where to touch so that a shot of `weapon` strikes `mark`: shots leave the gun,
@@ -72,7 +74,7 @@ class AutoplayBot : public engine::Component {
     static constexpr float kStandingHeadHeight = 1.25f;
     static constexpr float kStandingFeetHeight = 0.7f;
 
-    void Seed(uint64_t seed) { random_ = Pcg32(seed); }
+    void Seed(uint64_t seed) { random_ = BotRandom(seed); }
 
   protected:
     void OnFrame() override;
@@ -85,7 +87,7 @@ class AutoplayBot : public engine::Component {
                        const SeenEnemy& seen);
     uint64_t Frames(float min_seconds, float max_seconds);
 
-    Pcg32 random_{1};
+    BotRandom random_{1};
     // Ground height of each enemy, by object id, from when it was first seen.
     std::unordered_map<uint64_t, float> ground_;
     uint64_t target_ = 0;       // object id of the enemy aimed at; 0 none

@@ -1,36 +1,26 @@
 #include "engine/core/random.hpp"
 
 namespace engine {
+uint32_t Pcg32::Next() {
+    uint64_t old = state_;
+    state_ = old * 6364136223846793005ull + kIncrement;
+    auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    auto rotation = static_cast<uint32_t>(old >> 59u);
+    return (xorshifted >> rotation) | (xorshifted << ((32u - rotation) & 31u));
+}
+
+void Pcg32::Seed(uint64_t seed) {
+    seed_ = seed;
+    state_ = 0;
+    Next();
+    state_ += seed;
+    Next();
+}
+
 namespace {
 
-struct Pcg32 {
-    uint64_t state = 0;
-    uint64_t increment = 1442695040888963407ull;
-    uint64_t seed = 0;
-
-    uint32_t Next() {
-        uint64_t old = state;
-        state = old * 6364136223846793005ull + increment;
-        auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-        auto rotation = static_cast<uint32_t>(old >> 59u);
-        return (xorshifted >> rotation) | (xorshifted << ((32u - rotation) & 31u));
-    }
-
-    void Seed(uint64_t value) {
-        seed = value;
-        state = 0;
-        Next();
-        state += value;
-        Next();
-    }
-};
-
 Pcg32& Generator() {
-    static Pcg32 generator = [] {
-        Pcg32 g;
-        g.Seed(0);
-        return g;
-    }();
+    static Pcg32 generator(0);
     return generator;
 }
 
@@ -41,7 +31,7 @@ void Random::Seed(uint64_t seed) {
 }
 
 uint64_t Random::CurrentSeed() {
-    return Generator().seed;
+    return Generator().SeedValue();
 }
 
 uint32_t Random::Next() {

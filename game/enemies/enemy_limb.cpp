@@ -127,7 +127,10 @@ void EnemyStats::OnTriggerEnter(engine::Collider& other) {
     engine::Object& object = other.GetObject();
     if (object.CompareTag("Bullet")) {
         auto* hit = object.GetComponent<BulletScript>();
-        if (!hit || !object.ActiveInHierarchy() || !(enemy->isRunning || enemy->isAttacking))
+        // A dead enemy's volume stays where it stood while the body falls: it must
+        // not go on stopping bullets meant for the living behind it.
+        if (!hit || !object.ActiveInHierarchy() || enemy->Dead ||
+            !(enemy->isRunning || enemy->isAttacking))
             return;
         enemy->UpdateHealth(hit->Damage, nullptr, false, true);
         object.SetActive(false);

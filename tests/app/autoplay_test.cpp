@@ -10,8 +10,8 @@
 namespace railstrike {
 namespace {
 
-TEST(Pcg32Test, SeedsRepeatDifferAndStayInRange) {
-    Pcg32 a(7), b(7), c(8);
+TEST(BotRandomTest, SeedsRepeatDifferAndStayInRange) {
+    BotRandom a(7), b(7), c(8);
     std::set<uint32_t> seen;
     bool differs = false;
     for (int i = 0; i < 100; ++i) {
@@ -23,7 +23,7 @@ TEST(Pcg32Test, SeedsRepeatDifferAndStayInRange) {
     EXPECT_TRUE(differs);
     EXPECT_GT(seen.size(), 95u);  // no short cycle
 
-    Pcg32 draws(3);
+    BotRandom draws(3);
     double sum = 0.0, squares = 0.0;
     const int n = 20000;
     for (int i = 0; i < n; ++i) {

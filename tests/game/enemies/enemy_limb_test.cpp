@@ -259,18 +259,23 @@ TEST_F(EnemyLimbTest, TheStatsTriggerHurtsOnlyRunningOrAttackingEnemies) {
         const char* state;
         bool running;
         bool attacking;
+        bool dead;
         bool hurt;
     };
     const Case cases[] = {
-        {"waiting", false, false, false},
-        {"running", true, false, true},
-        {"attacking", false, true, true},
+        {"waiting", false, false, false, false},
+        {"running", true, false, false, true},
+        {"attacking", false, true, false, true},
+        // The volume stays upright where a dead enemy stood while its body falls:
+        // it lets bullets through to whoever is behind.
+        {"dead while attacking", false, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         EnemyScript* enemy = Waiting(100.0f);
         enemy->isRunning = c.running;
         enemy->isAttacking = c.attacking;
+        enemy->Dead = c.dead;
         auto* stats = enemy->GetObject().GetComponentInChildren<EnemyStats>();
         ASSERT_NE(stats, nullptr);
         EXPECT_EQ(stats->EnemyObject.Get(), enemy);
