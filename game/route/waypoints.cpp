@@ -39,9 +39,31 @@ void WaypointsManager::OnStart() {
         for (engine::Object* child : waypoint->GetObject().Children())
             if (child->CompareTag("Arrow") || child->CompareTag("JumpingPoint")) HideMesh(*child);
     }
-    PlayerArrived();
+    // A level opens paused behind its menu: woken now, the first stop's enemies
+    // would walk up and win before the player could press play. Under a game
+    // manager the first stop wakes with the first change to `playing`, so it
+    // plays from its start; a scene without one has no menu and wakes at once.
+    if (GameManager::Instance && GameManager::Status != GameStatus::playing) {
+        waiting_for_play_ = true;
+        GameManager::OnChangeGameStatus.Add(this, &WaypointsManager::WakeFirstStopOnPlay);
+    } else {
+        PlayerArrived();
+    }
     for (std::size_t i = 0; i + 1 < Waypoints.size(); ++i)
         distance_ += Between(*Waypoints[i], *Waypoints[i + 1]);
+}
+
+void WaypointsManager::OnDestroyed() {
+    if (waiting_for_play_)
+        GameManager::OnChangeGameStatus.Remove(this, &WaypointsManager::WakeFirstStopOnPlay);
+}
+
+// Once only: a later pause and return to play must not wake the stop again.
+void WaypointsManager::WakeFirstStopOnPlay(GameStatus status) {
+    if (status != GameStatus::playing || !waiting_for_play_) return;
+    waiting_for_play_ = false;
+    GameManager::OnChangeGameStatus.Remove(this, &WaypointsManager::WakeFirstStopOnPlay);
+    PlayerArrived();
 }
 
 WaypointScript* WaypointsManager::FirstWaypoint() {

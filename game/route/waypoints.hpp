@@ -56,11 +56,14 @@ class WaypointsManager : public engine::Component {
 
   protected:
     void OnStart() override;
+    void OnDestroyed() override;
 
   private:
     engine::Routine StageComplete();
+    void WakeFirstStopOnPlay(GameStatus status);
 
     float distance_ = 0.0f;
+    bool waiting_for_play_ = false;
     float travelled_distance_ = 0.0f;
 };
 

@@ -128,7 +128,7 @@ TEST_F(ContentScenes, RouteSandboxCharacterShootsTheWallWhereItIsTapped) {
     EXPECT_LT(glm::distance(impact->transform.Position(), aim), 0.5f);
 }
 
-// The enemy sandbox: the stage wakes as the scene starts; runners reach the
+// The enemy sandbox: the stage wakes at the play press; runners reach the
 // player's place and punch, gunners shoot, and a bullet in the head drops a
 // standing gunner as a ragdoll.
 TEST_F(ContentScenes, EnemySandboxRunnersPunchGunnersShootAndAHeadShotKills) {
@@ -146,7 +146,9 @@ TEST_F(ContentScenes, EnemySandboxRunnersPunchGunnersShootAndAHeadShotKills) {
     ASSERT_NE(standing, nullptr);
     engine::Vec3 standing_place = standing->GetTransform().Position();
 
-    world_->RunFrames(120);  // two seconds: only the standing gunner can have fired
+    world_->RunFrames(1);
+    GameManager::ChangeGameStatus(GameStatus::playing);
+    world_->RunFrames(119);  // two seconds: only the standing gunner can have fired
     EXPECT_TRUE(runner->isRunning);
     EXPECT_GE(shots, 1);
     int gun_shots = shots;

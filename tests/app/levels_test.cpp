@@ -237,6 +237,34 @@ TEST_F(LevelsTest, AutoplayIsSeeded) {
     EXPECT_NE(taps(12), first);
 }
 
+// A level left on its main menu for a minute of game time is neither lost nor
+// advanced: nobody shoots, nobody walks; pressing play then starts the first
+// stop as it would have started at once, and the bot wins the level.
+TEST_F(LevelsTest, ALevelLeftOnItsMenuWaitsForPlayThenTheBotWinsIt) {
+    for (int level : kLevels) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        world_ = std::make_unique<engine::World>();
+        GameManager::ResetStatics();
+        int shots = 0;
+        engine::HandlerId counting = EnemyScript::OnEnemyShot.Add([&] { ++shots; });
+        Load(level);
+        Autoplay autoplay;
+        autoplay.Begin(*world_, 7);
+        const engine::Vec3 start = Find("Player").transform.Position();
+        world_->RunFrames(60 * 60);
+
+        EXPECT_EQ(GameManager::Status, GameStatus::pause);
+        EXPECT_EQ(shots, 0);
+        EXPECT_EQ(world_->FindFirst<WaypointsManager>()->current_index, 0);
+        EXPECT_LT(glm::distance(Find("Player").transform.Position(), start), 1e-4f);
+
+        GameManager::ChangeGameStatus(GameStatus::playing);
+        PlayOut(12000);
+        EnemyScript::OnEnemyShot.Remove(counting);
+        EXPECT_EQ(GameManager::Status, GameStatus::win);
+    }
+}
+
 // Standing still, the character is shot once more than it can take at the first
 // stop and the level is lost, with every enemy of that stop alive.
 TEST_F(LevelsTest, NotFiringLosesEachLevelAtTheFirstStop) {

@@ -59,8 +59,8 @@ class EnemiesWorld : public GameWorld {
         return stage;
     }
 
-    // A route of one waypoint whose stage is woken as the route starts, which
-    // happens at the first Step(); the stage reports completions to it.
+    // A route of one waypoint whose stage is woken by the play press that follows
+    // the route's start (at the first Step()); the stage reports completions to it.
     engine::Object* MakeRoute() {
         route_ = Make("Route");
         route_->SetActive(false);
@@ -76,6 +76,7 @@ class EnemiesWorld : public GameWorld {
         route_->SetActive(true);
         route_->GetComponent<WaypointsManager>()->FirstWaypoint();
         Step();
+        GameManager::ChangeGameStatus(GameStatus::playing);
     }
 
     // A copy of `file` under `stage`; its OnStart runs at the next Step().

@@ -20,11 +20,15 @@ TEST_F(Waypoints, AStageIsWokenClearedThenTheRouteMovesOnUntilItIsWon) {
     EXPECT_FLOAT_EQ(route->Distance(), 17.0f);
     auto a_enemies = StageOf(a)->GetObject().GetComponentsInChildren<StandInEnemy>();
     ASSERT_EQ(a_enemies.size(), 2u);
-    EXPECT_EQ(a_enemies[0]->runs, 1);  // woken at the start, whatever the status
+    // Behind the menu the first stop waits; the play press wakes it, once.
+    EXPECT_EQ(a_enemies[0]->runs, 0);
+    GameManager::ChangeGameStatus(GameStatus::playing);
+    GameManager::ChangeGameStatus(GameStatus::pause);
+    GameManager::ChangeGameStatus(GameStatus::playing);
+    EXPECT_EQ(a_enemies[0]->runs, 1);
     EXPECT_EQ(a_enemies[0]->player.Get(), World().FindObject("Player"));
     EXPECT_EQ(StageOf(b)->GetObject().GetComponentInChildren<StandInEnemy>()->runs, 0);
 
-    GameManager::ChangeGameStatus(GameStatus::playing);
     ClearStage(a);
     EXPECT_EQ(FramesUntilCompletion(100), 32);  // 0.5 s of scaled time, then the event
     EXPECT_EQ(route->NextWaypoint(), b);
@@ -42,9 +46,11 @@ TEST_F(Waypoints, AnEmptyStageWaitsItsDelayTwice) {
     AddWaypoint({0, 0, 0}, 0, 1.0f);
     AddWaypoint({0, 0, 5}, 0);
     FinishRoute();
+    Step();
+    EXPECT_EQ(FramesUntilCompletion(200), -1);  // the menu holds the first stop
     GameManager::ChangeGameStatus(GameStatus::playing);
-    // Arrival during the first frame; 1 s of delay (64 frames), then 1 s more.
-    EXPECT_EQ(FramesUntilCompletion(400), 129);
+    // Arrival at the play press, between frames; 1 s of delay (64 frames), then 1 s more.
+    EXPECT_EQ(FramesUntilCompletion(400), 128);
 }
 
 TEST_F(Waypoints, ReportsOfOtherStagesOrAfterWinningChangeNothing) {
@@ -76,6 +82,8 @@ TEST_F(Waypoints, AStageClearedDuringSlowMotionRampsBackThenWaitsItsDelay) {
     a->SlowMotionScale = 0.2f;
     a->SlowMotionTimeToSlowDown = 0.0f;
     FinishRoute();
+    Step();
+    GameManager::ChangeGameStatus(GameStatus::playing);
     Step();
     EXPECT_EQ(engine::Time::TimeScale(), 0.2f);
     ClearStage(a);
