@@ -42,11 +42,12 @@ class RangeDriver : public engine::Component {
         WeaponController* weapon = Weapon.Get();
         if (!weapon) return;
         if (weapon->Automatic) {
-            if (pointer.Held()) {
+            if (pointer.Held() || pointer.Down()) {
                 Aim(*weapon, pointer.Position());
                 weapon->ShootAuto();
-            } else if (pointer.Up()) {
-                weapon->AutomaticShooting = false;
+            }
+            if (pointer.Up()) {
+                weapon->ReleaseAutomatic();
                 if (weapon->Shooting) weapon->StopShooting();
             }
             return;

@@ -74,7 +74,8 @@ void PlayerController::OnFrame() {
     WeaponController* weapon = Weapon.Get();
     if (!weapon) return;
     const engine::PointerInput& pointer = engine::PointerInput::Of(GetObject().GetWorld());
-    if (pointer.Held() && !Reloading && weapon->Automatic) {
+    // A touch that began this frame counts as held even if it has already ended.
+    if ((pointer.Held() || pointer.Down()) && !Reloading && weapon->Automatic) {
         if (Aim()) weapon->ShootAuto();
     }
     if (pointer.Down() && !Reloading && !weapon->Automatic && !MouseHeldDown) {
@@ -92,7 +93,7 @@ void PlayerController::OnFrame() {
 void PlayerController::ReleasePointer() {
     WeaponController* weapon = Weapon.Get();
     MouseHeldDown = false;
-    weapon->AutomaticShooting = false;
+    weapon->ReleaseAutomatic();
     if (weapon->Shooting) {
         weapon->StopShooting();
         StartRoutine(BackToStartingPosition());

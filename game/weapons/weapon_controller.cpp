@@ -128,6 +128,11 @@ void WeaponController::ShootAuto() {
     AimMuzzle();
 }
 
+void WeaponController::ReleaseAutomatic() {
+    if (AutomaticShooting && !first_shot) ShootBullet();
+    AutomaticShooting = false;
+}
+
 void WeaponController::StopShooting() {
     Shooting = false;
 }

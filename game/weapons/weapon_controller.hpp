@@ -63,6 +63,10 @@ class WeaponController : public engine::Component {
     // The direction is not used: shots follow the controller's forward axis.
     void Shoot(engine::Vec3 WeaponDirection);
     void ShootAuto();
+    // The finger that held automatic fire is lifted. A touch that began and ended
+    // within one frame has had no frame of automatic fire: it fires its opening
+    // shot here, so a quick tap is never lost.
+    void ReleaseAutomatic();
     void StopShooting();
     void Run();
     void Idle();

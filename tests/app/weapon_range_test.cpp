@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "app/exit_codes.hpp"
@@ -130,6 +131,18 @@ TEST_F(WeaponRangeTest, PressesFireAsTheWeaponAllows) {
         ASSERT_EQ(Run(), kExitOk) << err_.str();
         EXPECT_EQ(ReadRangeLine(out_.str()).fired, c.fired) << out_.str();
     }
+}
+
+// A replayed tap whose press and release fall in one frame fires the rifle.
+TEST_F(WeaponRangeTest, AOneFrameTapFiresAnAutomaticWeapon) {
+    std::filesystem::path replay = folder_.Path() / "tap.replay";
+    std::ofstream(replay) << "railstrike-replay 1\n10 down 360 900 0\n10 up 360 900 0\n";
+    options_.weapon = "rifle";
+    options_.fire_at.reset();
+    options_.replay = replay;
+    options_.frames = 60;
+    ASSERT_EQ(Run(), kExitOk) << err_.str();
+    EXPECT_EQ(ReadRangeLine(out_.str()).fired, 1) << out_.str();
 }
 
 TEST_F(WeaponRangeTest, WithoutFireAtTheWeaponIsEquippedAndNothingFires) {

@@ -152,6 +152,25 @@ TEST_F(PlayerControllerTest, AnAutomaticWeaponFiresAtItsRateWhileHeldAndStopsOnR
     EXPECT_FALSE(controller_->MouseHeldDown);
 }
 
+// A quick tap of an automatic weapon, the finger down and up within one frame,
+// fires one shot and leaves no fire running; a two-frame tap fires only its
+// opening shot too (the release finds it already fired).
+TEST_F(PlayerControllerTest, AQuickTapOfAnAutomaticWeaponFiresOneShot) {
+    MakePlayer(true);
+    StartPlaying();
+    engine::PointerInput::Of(World()).QueueNow(PointerAction::Down, {200, 300});
+    engine::PointerInput::Of(World()).QueueNow(PointerAction::Up, {200, 300});
+    Step();
+    EXPECT_EQ(shots_, 1);
+    EXPECT_FALSE(weapon_->AutomaticShooting);
+    Step(64);
+    EXPECT_EQ(shots_, 1);
+    Tap();
+    EXPECT_EQ(shots_, 2);
+    Step(64);
+    EXPECT_EQ(shots_, 2);
+}
+
 TEST_F(PlayerControllerTest, TheAimPointIsRaisedByTheOffsetOnlyForAutomaticWeapons) {
     struct Case {
         bool automatic;
