@@ -11,6 +11,14 @@ void ArrowScript::Launch(float Speed) {
     ArrowSpeed = Speed;
 }
 
+void ArrowScript::Rearm() {
+    if (stuck) GetObject().SetTag(flying_tag_);
+    stuck = false;
+    time = 0.0f;
+    ImpactSoundPlayed = false;
+    if (Shuriken) Shuriken->StopRotating = false;
+}
+
 void ArrowScript::OnCreated() {
     if (Slicing) ChooseCut();
 }
@@ -57,6 +65,7 @@ void ArrowScript::OnTriggerEnter(engine::Collider& other) {
 void ArrowScript::Stick() {
     freeze_position = GetTransform().Position();
     freeze_rotation = GetTransform().Rotation();
+    if (!stuck) flying_tag_ = GetObject().Tag();
     stuck = true;
     flying = false;
     GetObject().SetTag(engine::kUntagged);

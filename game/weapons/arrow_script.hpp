@@ -5,6 +5,7 @@
 // tagged "Wall", and sticks in those for the rest of the scene.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
@@ -45,6 +46,10 @@ class ArrowScript : public engine::Component {
 
     // Starts the flight from the current position along the current forward axis.
     void Launch(float Speed);
+    // A pooled arrow fired again: it leaves the wall it stuck in, carries its own
+    // tag again (limbs and barrels react to it), falls afresh and may stick again,
+    // with its impact heard again.
+    void Rearm();
 
   protected:
     void OnCreated() override;
@@ -55,6 +60,8 @@ class ArrowScript : public engine::Component {
     void ChooseCut();
     void Fly(float frame_seconds);
     void Stick();
+
+    std::string flying_tag_;  // the tag it gave up when it stuck
 };
 
 // Spins a disc about its own up axis while it flies.

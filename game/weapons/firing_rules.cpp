@@ -29,6 +29,7 @@ void Fire(const PoolShot& pool, int32_t slot, const engine::Transform& muzzle) {
     engine::Object* projectile = pool.bullets[slot].Get();
     if (!projectile) return;
     projectile->SetActive(true);
+    if (auto* arrow = projectile->GetComponent<ArrowScript>()) arrow->Rearm();
     projectile->transform.SetRotation(muzzle.Rotation());
     if (auto* bullet = projectile->GetComponent<BulletScript>()) bullet->StabilizeRotation();
     projectile->transform.SetPosition(muzzle.Position());

@@ -278,38 +278,50 @@ TEST_F(ControllerTest, SustainedAutomaticFireCreatesNoObjects) {
     EXPECT_EQ(CountObjects(), objects);
 }
 
-// A pooled slicing arrow that stuck stays at its wall spot, also once its slot
-// fires it again: the pool moves it to the muzzle and launches it, and the arrow
-// puts itself back in the next frame.
-TEST_F(ControllerTest, StuckSlicingArrowIsHeldAtItsWallSpotWhenFiredAgain) {
+// A pooled slicing arrow that stuck flies again when its slot fires it: it
+// leaves its wall spot from the muzzle with the tag "Arrow" and can stick again
+// at a new spot, its impact heard again.
+TEST_F(ControllerTest, AStuckPooledSlicingArrowFliesAgainWhenItsSlotFires) {
     auto weapon = Weapon(WeaponType::SlicingArrow, 3);
     weapon->Ammo = ArrowAmmo();
     weapon->Ammo->Root().GetComponent<engine::RigidBody>()->UseGravity = false;
     weapon->Ammo->Root().AddComponent<SlotProbe>();  // the fixture numbers the slots
     Begin(weapon);
     ASSERT_EQ(controller_->Bullets.size(), 2u);
+    int impacts = 0;
+    engine::HandlerId counting = ArrowScript::ArrowImpact.Add([&] { ++impacts; });
     engine::Object* wall = Make("Wall");
     wall->SetTag("Wall");
+    wall->transform.SetPosition({0, 0, 100});  // out of reach: only the hooks below stick
     auto* wall_box = wall->AddComponent<engine::BoxCollider>();
     Tap();
     engine::Object* arrow = controller_->Bullets[0].Get();
-    EXPECT_FALSE(arrow->GetComponent<ArrowScript>()->flying);  // flown by physics, not launched
+    auto* script = arrow->GetComponent<ArrowScript>();
+    EXPECT_FALSE(script->flying);  // flown by physics, not launched
     Step(4);
-    engine::ComponentHooks::TriggerEnter(*arrow->GetComponent<ArrowScript>(), *wall_box);
+    engine::ComponentHooks::TriggerEnter(*script, *wall_box);
     const engine::Vec3 spot = arrow->transform.Position();
     ASSERT_GT(glm::distance(spot, controller_->Muzzle->transform.Position()), 0.5f);
-    for (int shot = 0; shot < 4; ++shot) {
-        SCOPED_TRACE(shot);
-        Tap();  // slots 1, 0, 1, 0
-        if (shot % 2 == 1) {
-            EXPECT_LT(glm::distance(arrow->transform.Position(),
-                                    controller_->Muzzle->transform.Position()),
-                      1e-4f);
-        }
-        Step();
-        EXPECT_LT(glm::distance(arrow->transform.Position(), spot), 1e-4f);
-    }
-    EXPECT_TRUE(arrow->GetComponent<ArrowScript>()->stuck);
+    ASSERT_TRUE(script->stuck);
+    EXPECT_TRUE(arrow->CompareTag(engine::kUntagged));
+
+    Tap();  // slot 1
+    controller_->GetTransform().SetRotation(engine::FromEuler({0, 30, 0}));
+    Tap();  // slot 0 again, the stuck arrow, on another line
+    EXPECT_FALSE(script->stuck);
+    EXPECT_TRUE(arrow->CompareTag("Arrow"));
+    const engine::Vec3 muzzle = controller_->Muzzle->transform.Position();
+    EXPECT_LT(glm::distance(arrow->transform.Position(), muzzle), 1e-4f);
+    Step(4);
+    EXPECT_GT(glm::distance(arrow->transform.Position(), muzzle), 0.5f);  // flying, not held
+    EXPECT_GT(glm::distance(arrow->transform.Position(), spot), 0.5f);
+    engine::ComponentHooks::TriggerEnter(*script, *wall_box);
+    const engine::Vec3 second_spot = arrow->transform.Position();
+    EXPECT_TRUE(script->stuck);
+    Step(3);
+    EXPECT_LT(glm::distance(arrow->transform.Position(), second_spot), 1e-4f);
+    EXPECT_EQ(impacts, 2);
+    ArrowScript::ArrowImpact.Remove(counting);
 }
 
 }  // namespace
