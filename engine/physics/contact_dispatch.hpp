@@ -2,11 +2,13 @@
 // Delivery of contact and trigger events to components, after the step that
 // found them.
 //
-// An event names its two colliders (and their bodies) by handle; each is looked
-// up again before each delivery, so a hook may deactivate, disable or destroy
-// anything, its own object included. A side's event goes to the live components
-// of the collider's object and then, when it is another object, of the body's
-// object. Side a is served before side b.
+// An event names its two colliders (and their bodies) by handle. Its hearers are
+// the components of both sides that were live when the step found it, taken
+// before any hook of the step runs: on each side those of the collider's object
+// and then, when it is another object, of the body's object; side a is served
+// before side b. A hook may deactivate, disable or destroy anything, the other
+// side included: every hearer still hears the event unless it has been
+// destroyed meanwhile.
 
 #include <span>
 

@@ -287,9 +287,10 @@ TEST_F(LevelsTest, NotFiringLosesEachLevelAtTheFirstStop) {
     }
 }
 
-// A pistol shot in a standing gunner's head kills it and scores one head shot;
-// a second shot at the falling body scores none.
-TEST_F(LevelsTest, AHeadShotRaisesOnHeadshotOnce) {
+// A pistol shot in a standing gunner's head kills it, shows a blood puff there
+// (the limb switches the bullet off, and the bullet still hears the contact) and
+// scores one head shot; a second shot at the falling body scores none.
+TEST_F(LevelsTest, AHeadShotShowsBloodAndRaisesOnHeadshotOnce) {
     int head_shots = 0, limb_hits = 0;
     EnemyLimb::OnHeadshot.Add([&] { ++head_shots; });
     EnemyLimb::OnLimbHit.Add([&] { ++limb_hits; });
@@ -298,11 +299,15 @@ TEST_F(LevelsTest, AHeadShotRaisesOnHeadshotOnce) {
     EnemyScript& gunner = EnemyAt("Route/Waypoint 0/Stage/Standing Gunner");
     engine::Vec3 head =
         Find("Route/Waypoint 0/Stage/Standing Gunner/Body/Head").transform.Position();
+    ASSERT_EQ(world_->FindObject("Blood Puff"), nullptr);
     TapAt(head);
     world_->RunFrames(20);
     EXPECT_TRUE(gunner.Dead);
     EXPECT_EQ(head_shots, 1);
     EXPECT_EQ(limb_hits, 0);
+    engine::Object* puff = world_->FindObject("Blood Puff");
+    ASSERT_NE(puff, nullptr);
+    EXPECT_LT(glm::distance(puff->transform.Position(), head), 0.6f);
 
     TapAt(head);
     world_->RunFrames(30);

@@ -63,46 +63,26 @@ class LifetimeTest : public PhysicsTest {
     }
 };
 
+// Whatever the first side's hook does to either side, both sides hear every
+// contact the step found: the three balls land in one step, so each pair is
+// heard from both ends, and only later steps see what the hooks did.
 TEST_F(LifetimeTest, HooksMayDeactivateOrDestroyEitherSide) {
     struct Case {
         const char* what;
         Reaction reaction;
         bool on_floor;  // the wrecker sits on the floor, else on each ball
-        std::vector<std::string> expected;
         std::size_t bodies_left;
     };
-    std::vector<Case> cases{
-        {"floor deactivates each ball it touches",
-         Reaction::DeactivateOther,
-         true,
-         {"Floor:contact:Ball 0", "Floor:contact:Ball 1", "Floor:contact:Ball 2"},
-         0},
-        // Destruction waits for the end of the frame: both sides still hear of it.
-        {"floor destroys each ball",
-         Reaction::DestroyOther,
-         true,
-         {"Floor:contact:Ball 0", "Ball 0:contact:Floor", "Floor:contact:Ball 1",
-          "Ball 1:contact:Floor", "Floor:contact:Ball 2", "Ball 2:contact:Floor"},
-         0},
-        {"the floor deactivates itself at the first ball",
-         Reaction::DeactivateSelf,
-         true,
-         {"Floor:contact:Ball 0", "Ball 0:contact:Floor", "Ball 1:contact:Floor",
-          "Ball 2:contact:Floor"},
-         3},
-        {"each ball deactivates the floor",
-         Reaction::DeactivateOther,
-         false,
-         {"Floor:contact:Ball 0", "Ball 0:contact:Floor", "Ball 1:contact:Floor",
-          "Ball 2:contact:Floor"},
-         3},
-        {"each ball destroys itself",
-         Reaction::DestroySelf,
-         false,
-         {"Floor:contact:Ball 0", "Ball 0:contact:Floor", "Floor:contact:Ball 1",
-          "Ball 1:contact:Floor", "Floor:contact:Ball 2", "Ball 2:contact:Floor"},
-         0},
+    const Case cases[] = {
+        {"floor deactivates each ball it touches", Reaction::DeactivateOther, true, 0},
+        {"floor destroys each ball", Reaction::DestroyOther, true, 0},
+        {"the floor deactivates itself at the first ball", Reaction::DeactivateSelf, true, 3},
+        {"each ball deactivates the floor", Reaction::DeactivateOther, false, 3},
+        {"each ball destroys itself", Reaction::DestroySelf, false, 0},
     };
+    const std::vector<std::string> heard{"Floor:contact:Ball 0", "Ball 0:contact:Floor",
+                                         "Floor:contact:Ball 1", "Ball 1:contact:Floor",
+                                         "Floor:contact:Ball 2", "Ball 2:contact:Floor"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UseFrameSeconds(0.02);
@@ -113,12 +93,14 @@ TEST_F(LifetimeTest, HooksMayDeactivateOrDestroyEitherSide) {
         for (Object* ball : DropBalls())
             if (!c.on_floor) ball->AddComponent<Wrecker>()->reaction = c.reaction;
         Steps(30);
-        EXPECT_THAT(Lines(), testing::ElementsAreArray(c.expected));
+        EXPECT_THAT(Lines(), testing::ElementsAreArray(heard));
         EXPECT_EQ(Physics().BodyCount(), c.bodies_left);
     }
 }
 
-TEST_F(LifetimeTest, ATriggerDeactivatedByItsFirstVisitorHearsNoMore) {
+// A zone that switches itself off at its first visitor still hears the other
+// entries of that step (all three enter together), then nothing more.
+TEST_F(LifetimeTest, ATriggerDeactivatedByItsFirstVisitorHearsTheRestOfItsStep) {
     Physics().SetGravity(Vec3(0.0f));
     Object* zone = Box("Zone", {0, 0, 0}, {6, 1, 1});
     zone->GetComponent<BoxCollider>()->IsTrigger = true;
@@ -136,7 +118,8 @@ TEST_F(LifetimeTest, ATriggerDeactivatedByItsFirstVisitorHearsNoMore) {
         visitor->transform.SetPosition(visitor->transform.Position() - Vec3(0, 5, 0));
     Steps(3);
     EXPECT_THAT(Lines(), ElementsAre("Zone:enter:Visitor 0", "Visitor 0:enter:Zone",
-                                     "Visitor 1:enter:Zone", "Visitor 2:enter:Zone"));
+                                     "Zone:enter:Visitor 1", "Visitor 1:enter:Zone",
+                                     "Zone:enter:Visitor 2", "Visitor 2:enter:Zone"));
     EXPECT_FALSE(zone->ActiveSelf());
     EXPECT_EQ(Physics().ColliderCount(), 3u);
 
