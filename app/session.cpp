@@ -112,6 +112,15 @@ bool WriteReport(const std::filesystem::path& file, const RunSummary& summary, s
     return false;
 }
 
+// Recorded steps by frame, those missing lasting the default step.
+std::vector<int64_t> StepsByFrame(const std::vector<engine::FrameStep>& steps) {
+    std::vector<int64_t> by_frame(steps.empty() ? 0 : steps.back().frame,
+                                  engine::kDefaultStepNanoseconds);
+    for (const engine::FrameStep& step : steps)
+        by_frame[step.frame - 1] = step.nanoseconds;
+    return by_frame;
+}
+
 }  // namespace
 
 void PrintProblems(const engine::Problems& problems, std::ostream& err) {
@@ -128,14 +137,28 @@ class Session::StoreInUse {
     StoreInUse& operator=(const StoreInUse&) = delete;
 };
 
-Session::Session(const Options& options, std::ostream& err) : options_(options), err_(err) {
+std::unique_ptr<engine::Clock> Session::MakeClock(RunClock clock) {
+    std::unique_ptr<engine::SteppedClock> stepped;
+    if (!replay_.steps.empty()) {
+        stepped = std::make_unique<engine::ReplayedClock>(StepsByFrame(replay_.steps));
+    } else if (clock == RunClock::Wall && !options_.replay) {
+        stepped = std::make_unique<engine::WallClock>();
+    } else {
+        return std::make_unique<engine::FixedStepClock>(kFrameSeconds);
+    }
+    stepped_clock_ = stepped.get();
+    return stepped;
+}
+
+Session::Session(const Options& options, std::ostream& err, RunClock clock)
+    : options_(options), err_(err) {
     RegisterAllTypes();
     GameManager::ResetStatics();  // a run starts as the program does
     store_ = engine::KeyValueStore::Open(StoreFile(options));
     store_in_use_ = std::make_unique<StoreInUse>(*store_);
     engine::Random::Seed(options.seed);
-    world_ =
-        std::make_unique<engine::World>(std::make_unique<engine::FixedStepClock>(kFrameSeconds));
+    if (options.replay) engine::ReadReplayFile(*options.replay, replay_, replay_error_);
+    world_ = std::make_unique<engine::World>(MakeClock(clock));
     // Made now in every run, live or replayed, so that the systems run in the same order.
     engine::PointerInput::Of(*world_);
     engine::UiSystem::Of(*world_);
@@ -151,10 +174,8 @@ Session::~Session() {
 
 int Session::Start() {
     if (range_ && !range_->CheckWeapon(err_)) return kExitUsage;
-    std::vector<engine::PointerEvent> replayed;
-    std::string error;
-    if (options_.replay && !engine::ReadReplayFile(*options_.replay, replayed, error)) {
-        err_ << "railstrike: " << error << '\n';
+    if (!replay_error_.empty()) {
+        err_ << "railstrike: " << replay_error_ << '\n';
         return kExitSceneLoad;
     }
     GameSettings::OnStartup();
@@ -171,13 +192,15 @@ int Session::Start() {
         load_failed_ = true;
     });
     engine::PointerInput& pointer = engine::PointerInput::Of(*world_);
-    for (const engine::PointerEvent& event : replayed)
+    for (const engine::PointerEvent& event : replay_.events)
         pointer.Queue(event);
     return kExitOk;
 }
 
 bool Session::Frame() {
     world_->Frame();
+    if (stepped_clock_)
+        steps_.push_back({world_->GetTime().FrameCount(), stepped_clock_->LastStepNanoseconds()});
     // The scene has started (and its game manager paused it): press play.
     if (frames_run_ == 0 && options_.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
     if (range_) range_->AfterFrame(frames_run_);
@@ -197,7 +220,8 @@ int Session::Finish(std::ostream& out) {
     world_.reset();
     out << (range_ ? RangeResultLine(range_->Figures()) : ResultLine(summary)) << '\n';
     std::string error;
-    if (options_.record && !engine::WriteReplayFile(*options_.record, events, error)) {
+    if (options_.record &&
+        !engine::WriteReplayFile(*options_.record, {std::move(events), steps_}, error)) {
         err_ << "railstrike: " << error << '\n';
         return kExitFailure;
     }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/autoplay.hpp"
@@ -13,6 +14,7 @@
 #include "app/weapon_range.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/pointer.hpp"
+#include "engine/input/replay_file.hpp"
 
 namespace engine {
 class ContentLibrary;
@@ -25,10 +27,16 @@ namespace railstrike {
 // Every problem, one line each, as file:line:column: pointer: message.
 void PrintProblems(const engine::Problems& problems, std::ostream& err);
 
+// Which real time a run lives on when no replay says otherwise: the
+// deterministic clock (every frame 1/60 s) or the machine's wall clock.
+enum class RunClock { Deterministic, Wall };
+
 class Session {
   public:
-    // Errors go to `err` as they happen.
-    Session(const Options& options, std::ostream& err);
+    // Errors go to `err` as they happen. A replay with recorded frame steps
+    // replays on them whatever `clock` says; one without replays on the
+    // deterministic clock.
+    Session(const Options& options, std::ostream& err, RunClock clock = RunClock::Deterministic);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -51,8 +59,14 @@ class Session {
   private:
     class StoreInUse;
 
+    std::unique_ptr<engine::Clock> MakeClock(RunClock clock);
+
     const Options& options_;
     std::ostream& err_;
+    engine::Replay replay_;    // read when the session is made
+    std::string replay_error_;  // why it could not be, reported by Start()
+    engine::SteppedClock* stepped_clock_ = nullptr;  // the world's, when it counts steps
+    std::vector<engine::FrameStep> steps_;           // each frame's, for --record
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<StoreInUse> store_in_use_;
     std::unique_ptr<engine::World> world_;

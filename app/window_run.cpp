@@ -118,7 +118,10 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err,
     }
     if (!options.screenshot)
         engine::Screen::SetSize(window->DrawableWidth(), window->DrawableHeight());
-    Session session(options, err);
+    // Play lives on the wall clock, so a slow machine draws fewer frames of the
+    // same game rather than a slower game. A screenshot names a frame: its run
+    // keeps the deterministic clock, so frame N shows what it shows headless.
+    Session session(options, err, options.screenshot ? RunClock::Deterministic : RunClock::Wall);
     if (int code = session.Start(); code != kExitOk) return code;
     WindowLoop loop(options, hooks, *window, *renderer, session);
     int code = kExitOk;

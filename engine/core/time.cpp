@@ -20,10 +20,10 @@ constexpr double kStepTolerance = 1e-9;
 
 }  // namespace
 
-SteadyClock::SteadyClock() : start_ns_(SteadyNanoseconds()) {}
+WallClock::WallClock() : start_ns_(SteadyNanoseconds()) {}
 
-double SteadyClock::Seconds() const {
-    return static_cast<double>(SteadyNanoseconds() - start_ns_) * 1e-9;
+void WallClock::BeginFrame() {
+    Advance(SteadyNanoseconds() - start_ns_ - ElapsedNanoseconds());
 }
 
 TimeState::TimeState(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {}

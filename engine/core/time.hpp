@@ -2,11 +2,14 @@
 // Scaled (game) time and real time.
 //
 // Scaled time advances by real frame time x time scale; real time ignores the
-// scale. "Now" is the time at the start of the current frame; RealNow() keeps
-// running inside a frame (with the deterministic clock it only moves between frames).
+// scale. "Now" is the time at the start of the current frame. Real time is read
+// from the clock: the clocks here all read it once, at the start of a frame, so
+// within a frame it stands still and a run's time can be recorded and replayed.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -40,14 +43,51 @@ class FixedStepClock final : public Clock {
     bool started_ = false;
 };
 
-// The machine's monotonic clock, for windowed play.
-class SteadyClock final : public Clock {
+// Real time in whole nanoseconds, moved on once per frame by that frame's step.
+class SteppedClock : public Clock {
   public:
-    SteadyClock();
-    double Seconds() const override;
+    double Seconds() const final { return static_cast<double>(elapsed_ns_) * 1e-9; }
+    // How long the frame begun last lasted until it began, measured from the
+    // start of the frame before (the first: from the clock's making).
+    int64_t LastStepNanoseconds() const { return last_step_ns_; }
+
+  protected:
+    void Advance(int64_t step_ns) {
+        last_step_ns_ = step_ns;
+        elapsed_ns_ += step_ns;
+    }
+    int64_t ElapsedNanoseconds() const { return elapsed_ns_; }
+
+  private:
+    int64_t elapsed_ns_ = 0;
+    int64_t last_step_ns_ = 0;
+};
+
+// The machine's monotonic clock, read at the start of each frame: windowed play.
+class WallClock final : public SteppedClock {
+  public:
+    WallClock();
+    void BeginFrame() override;
 
   private:
     int64_t start_ns_;
+};
+
+// Replays recorded steps: frame n (from 1) lasts steps[n - 1] nanoseconds, and
+// every frame after the last recorded one `default_step_ns`.
+class ReplayedClock final : public SteppedClock {
+  public:
+    explicit ReplayedClock(std::vector<int64_t> steps, int64_t default_step_ns = 16'666'667)
+        : steps_(std::move(steps)), default_step_ns_(default_step_ns) {}
+    void BeginFrame() override {
+        Advance(frame_ < steps_.size() ? steps_[frame_] : default_step_ns_);
+        ++frame_;
+    }
+
+  private:
+    std::vector<int64_t> steps_;
+    int64_t default_step_ns_;
+    std::size_t frame_ = 0;
 };
 
 class TimeState {

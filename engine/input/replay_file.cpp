@@ -73,28 +73,90 @@ std::string ReadEvent(const std::vector<std::string_view>& words, uint64_t previ
     return "";
 }
 
-}  // namespace
+constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+constexpr std::size_t kMaxWholeSecondDigits = 9;  // keeps the nanoseconds inside 63 bits
 
-std::string FormatReplay(const std::vector<PointerEvent>& events) {
-    std::string text =
-        kHeader + " " + std::to_string(kReplayFormatVersion) + "\n# frame action x y finger\n";
-    char line[128];
-    for (const PointerEvent& event : events) {
-        // Nine significant digits give back the same float.
-        std::snprintf(line, sizeof line, "%llu %s %.9g %.9g %d\n",
-                      static_cast<unsigned long long>(event.frame), ActionName(event.action),
-                      static_cast<double>(event.position.x), static_cast<double>(event.position.y),
-                      event.finger);
-        text += line;
+// "0.016702131": whole seconds, then at most nine decimals, read as whole
+// nanoseconds without a detour through floating point.
+std::optional<int64_t> Nanoseconds(std::string_view word) {
+    std::size_t dot = word.find('.');
+    std::string_view whole = word.substr(0, dot);
+    std::string_view fraction = dot == std::string_view::npos ? "" : word.substr(dot + 1);
+    auto digits = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.empty() || whole.size() > kMaxWholeSecondDigits || fraction.size() > 9 ||
+        !digits(whole) || !digits(fraction) || (dot != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    int64_t nanoseconds = *Number<int64_t>(whole) * kNanosecondsPerSecond;
+    int64_t scale = kNanosecondsPerSecond;
+    for (char digit : fraction) {
+        scale /= 10;
+        nanoseconds += (digit - '0') * scale;
     }
+    return nanoseconds;
+}
+
+std::string FormatSeconds(int64_t nanoseconds) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%09lld",
+                  static_cast<long long>(nanoseconds / kNanosecondsPerSecond),
+                  static_cast<long long>(nanoseconds % kNanosecondsPerSecond));
     return text;
 }
 
-bool ParseReplay(std::string_view text, const std::string& source,
-                 std::vector<PointerEvent>& events, std::string& error) {
-    std::vector<PointerEvent> read;
-    bool header_seen = false;
-    uint64_t previous_frame = 0;
+// What is wrong with one step line ("" when nothing), filling `step`.
+std::string ReadStep(const std::vector<std::string_view>& words, uint64_t previous_frame,
+                     uint64_t last_step_frame, uint64_t last_event_frame, FrameStep& step) {
+    if (words.size() != 3) return "expected \"<frame> step <seconds>\"";
+    std::optional<uint64_t> frame = Number<uint64_t>(words[0]);
+    if (!frame || *frame < 1) return "the frame must be a whole number from 1 up";
+    if (*frame < previous_frame) return "the frame goes back (the line before has a later one)";
+    if (*frame == last_step_frame) return "the frame already has a step";
+    if (*frame == last_event_frame) return "a frame's step must come before its events";
+    std::optional<int64_t> nanoseconds = Nanoseconds(words[2]);
+    if (!nanoseconds)
+        return "the step must be seconds with at most nine decimals, like 0.016666667";
+    step = {*frame, *nanoseconds};
+    return "";
+}
+
+std::string FormatEvent(const PointerEvent& event) {
+    // Nine significant digits give back the same float.
+    char line[128];
+    std::snprintf(line, sizeof line, "%llu %s %.9g %.9g %d\n",
+                  static_cast<unsigned long long>(event.frame), ActionName(event.action),
+                  static_cast<double>(event.position.x), static_cast<double>(event.position.y),
+                  event.finger);
+    return line;
+}
+
+}  // namespace
+
+std::string FormatReplay(const Replay& replay) {
+    int version = replay.steps.empty() ? 1 : 2;
+    std::string text = kHeader + " " + std::to_string(version) + "\n# frame action x y finger\n";
+    if (version == 2) text += "# frame step seconds\n";
+    std::size_t next_event = 0;
+    auto events_until = [&](uint64_t frame) {  // every event of frames before `frame`
+        for (; next_event < replay.events.size() && replay.events[next_event].frame < frame;
+             ++next_event)
+            text += FormatEvent(replay.events[next_event]);
+    };
+    for (const FrameStep& step : replay.steps) {
+        events_until(step.frame);
+        text += std::to_string(step.frame) + " step " + FormatSeconds(step.nanoseconds) + "\n";
+    }
+    for (; next_event < replay.events.size(); ++next_event)
+        text += FormatEvent(replay.events[next_event]);
+    return text;
+}
+
+bool ParseReplay(std::string_view text, const std::string& source, Replay& replay,
+                 std::string& error) {
+    Replay read;
+    int version = 0;
+    uint64_t previous_frame = 0, last_step_frame = 0, last_event_frame = 0;
     int number = 0;
     auto fail = [&](const std::string& what) {
         error = source + ":" + std::to_string(number) + ": " + what;
@@ -106,29 +168,51 @@ bool ParseReplay(std::string_view text, const std::string& source,
         at = end + 1;
         ++number;
         std::vector<std::string_view> words = Words(line);
-        if (!header_seen) {
+        if (version == 0) {
             if (words.size() != 2 || words[0] != kHeader)
                 return fail("not a replay file: the first line must be \"" + kHeader + " " +
                             std::to_string(kReplayFormatVersion) + "\"");
-            if (Number<int>(words[1]) != kReplayFormatVersion)
+            std::optional<int> named = Number<int>(words[1]);
+            if (!named || *named < 1 || *named > kReplayFormatVersion)
                 return fail("replay format " + std::string(words[1]) + " is not known (this is " +
-                            std::to_string(kReplayFormatVersion) + ")");
-            header_seen = true;
+                            std::to_string(kReplayFormatVersion) + " or older)");
+            version = *named;
             continue;
         }
         if (words.empty() || words[0].starts_with('#')) continue;
+        if (version >= 2 && words.size() >= 2 && words[1] == "step") {
+            FrameStep step;
+            if (std::string problem =
+                    ReadStep(words, previous_frame, last_step_frame, last_event_frame, step);
+                !problem.empty())
+                return fail(problem);
+            previous_frame = last_step_frame = step.frame;
+            read.steps.push_back(step);
+            continue;
+        }
         PointerEvent event;
         if (std::string problem = ReadEvent(words, previous_frame, event); !problem.empty())
             return fail(problem);
-        previous_frame = event.frame;
-        read.push_back(event);
+        previous_frame = last_event_frame = event.frame;
+        read.events.push_back(event);
     }
-    events = std::move(read);
+    replay = std::move(read);
     return true;
 }
 
-bool ReadReplayFile(const std::filesystem::path& file, std::vector<PointerEvent>& events,
-                    std::string& error) {
+std::string FormatReplay(const std::vector<PointerEvent>& events) {
+    return FormatReplay(Replay{events, {}});
+}
+
+bool ParseReplay(std::string_view text, const std::string& source,
+                 std::vector<PointerEvent>& events, std::string& error) {
+    Replay replay;
+    if (!ParseReplay(text, source, replay, error)) return false;
+    events = std::move(replay.events);
+    return true;
+}
+
+bool ReadReplayFile(const std::filesystem::path& file, Replay& replay, std::string& error) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         error = file.string() + ": cannot read the replay file";
@@ -136,17 +220,29 @@ bool ReadReplayFile(const std::filesystem::path& file, std::vector<PointerEvent>
     }
     std::ostringstream text;
     text << stream.rdbuf();
-    return ParseReplay(text.str(), file.string(), events, error);
+    return ParseReplay(text.str(), file.string(), replay, error);
 }
 
-bool WriteReplayFile(const std::filesystem::path& file, const std::vector<PointerEvent>& events,
-                     std::string& error) {
+bool WriteReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error) {
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << FormatReplay(events);
+    stream << FormatReplay(replay);
     stream.close();
     if (stream) return true;
     error = file.string() + ": cannot write the replay file";
     return false;
+}
+
+bool ReadReplayFile(const std::filesystem::path& file, std::vector<PointerEvent>& events,
+                    std::string& error) {
+    Replay replay;
+    if (!ReadReplayFile(file, replay, error)) return false;
+    events = std::move(replay.events);
+    return true;
+}
+
+bool WriteReplayFile(const std::filesystem::path& file, const std::vector<PointerEvent>& events,
+                     std::string& error) {
+    return WriteReplayFile(file, Replay{events, {}}, error);
 }
 
 }  // namespace engine

@@ -12,7 +12,20 @@
 // number (1 or more, never smaller than the line before), an action (down,
 // move, up), a position in screen pixels (origin bottom left) and a finger
 // (0 the mouse, touches from 1). Blank lines and lines starting with # are skipped.
+//
+// Version 2 adds the real time each frame lasted, for runs on the wall clock:
+//
+//   railstrike-replay 2
+//   1 step 0.016702131
+//   2 step 0.100250000
+//   2 down 360.5 640.5 0
+//
+// in seconds with at most nine decimals (whole nanoseconds, so the time reads
+// back exactly), at most once per frame, before that frame's events. A frame
+// without a step lasts kDefaultStepNanoseconds; a version 1 file has none, and
+// replays on the deterministic clock.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,13 +35,36 @@
 
 namespace engine {
 
-inline constexpr int kReplayFormatVersion = 1;
+inline constexpr int kReplayFormatVersion = 2;  // the newest this build reads
+inline constexpr int64_t kDefaultStepNanoseconds = 16'666'667;  // 1/60 s
 
+struct FrameStep {
+    uint64_t frame = 0;
+    int64_t nanoseconds = 0;  // real time the frame lasted; 0 or more
+
+    friend bool operator==(const FrameStep&, const FrameStep&) = default;
+};
+
+struct Replay {
+    std::vector<PointerEvent> events;
+    std::vector<FrameStep> steps;  // by frame, ascending; empty: the deterministic clock
+
+    friend bool operator==(const Replay&, const Replay&) = default;
+};
+
+// Version 1 when there are no steps, so such files read as they always did.
+std::string FormatReplay(const Replay& replay);
+// False with `error` as "<source>:<line>: <what is wrong>" on the first bad line;
+// `replay` is then left alone.
+bool ParseReplay(std::string_view text, const std::string& source, Replay& replay,
+                 std::string& error);
+bool ReadReplayFile(const std::filesystem::path& file, Replay& replay, std::string& error);
+bool WriteReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error);
+
+// The pointer events alone, for files without steps (or whose steps do not matter).
 std::string FormatReplay(const std::vector<PointerEvent>& events);
-// False with `error` as "<source>:<line>: <what is wrong>" on the first bad line.
 bool ParseReplay(std::string_view text, const std::string& source,
                  std::vector<PointerEvent>& events, std::string& error);
-
 bool ReadReplayFile(const std::filesystem::path& file, std::vector<PointerEvent>& events,
                     std::string& error);
 bool WriteReplayFile(const std::filesystem::path& file, const std::vector<PointerEvent>& events,

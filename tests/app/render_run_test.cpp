@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app/exit_codes.hpp"
 #include "binary_run.hpp"
@@ -191,6 +192,47 @@ TEST_F(RenderRunTest, AReplayedRunMatchesTheRecordedOne) {
     Finished windowed = Run(With(run, {"--replay", File("first.replay").string()}), kOffscreen);
     ASSERT_EQ(windowed.exit_code, kExitOk) << windowed.err;
     EXPECT_EQ(windowed.out, first.out) << "the window replays on the same clock";
+}
+
+// The window plays on the wall clock: its recording holds each frame's real
+// step (the offscreen renderer is slow, so they are not the 1/60 s of the
+// deterministic clock), and that recording replays the run exactly, headless
+// as in the window.
+TEST_F(RenderRunTest, AWindowedRunIsOnTheWallClockAndItsRecordingReplaysIt) {
+    const std::vector<std::string> run = {
+        "--content",   content_, "--scene", content_ + "/scenes/route-sandbox.json",
+        "--autostart", "--seed", "3",       "--frames",
+        "40"};
+    Finished windowed = Run(With(run, {"--record", File("windowed.replay").string()}), kOffscreen);
+    ASSERT_EQ(windowed.exit_code, kExitOk) << windowed.err;
+    const std::string recorded = ReadFile(File("windowed.replay"));
+    ASSERT_THAT(recorded, StartsWith("railstrike-replay 2\n"));
+    std::istringstream lines(recorded);
+    std::string line;
+    int steps = 0, at_a_sixtieth = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string frame, kind, seconds;
+        if (!(words >> frame >> kind >> seconds) || kind != "step") continue;
+        ++steps;
+        EXPECT_EQ(std::stoi(frame), steps) << line;
+        EXPECT_GT(std::stod(seconds), 0.0) << line;
+        if (seconds == "0.016666667") ++at_a_sixtieth;
+    }
+    EXPECT_EQ(steps, 40);
+    EXPECT_LT(at_a_sixtieth, steps);
+
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "windowed");
+        std::vector<std::string> args =
+            With(run, {"--replay", File("windowed.replay").string(), "--record",
+                       File("again.replay").string()});
+        if (headless) args.push_back("--headless");
+        Finished replayed = Run(args, headless ? std::vector<std::string>{} : kOffscreen);
+        ASSERT_EQ(replayed.exit_code, kExitOk) << replayed.err;
+        EXPECT_EQ(replayed.out, windowed.out);
+        EXPECT_EQ(ReadFile(File("again.replay")), recorded);
+    }
 }
 
 TEST_F(RenderRunTest, BadReplayFilesStopTheRunNamingTheFileAndLine) {

@@ -1,5 +1,8 @@
 #include "engine/core/time.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include "headless_world.hpp"
 
 namespace engine {
@@ -69,6 +72,41 @@ TEST(TimeState, ALongFrameIsCappedAndItsFixedBacklogBounded) {
     jumpy->now = 5.0 + 1.0 / 60;
     time.BeginFrame();
     EXPECT_LE(time.TakeFixedSteps(), 1);  // nothing replayed from the hitch
+}
+
+// Two runs fed the same steps see the same times to the last bit, frames past
+// the recording last the default step, and a recorded hitch is capped as a
+// live one is.
+TEST(TimeState, ReplayedStepsGiveTheSameTimesAsTheRunTheyCameFrom) {
+    const std::vector<int64_t> steps = {3'000'000, 16'700'001, 100'250'000, 2'000'000'000};
+    auto times = [&] {
+        TimeState time(std::make_unique<ReplayedClock>(steps, 10'000'000));
+        std::vector<std::pair<double, float>> seen;
+        for (int frame = 0; frame < 6; ++frame) {
+            time.BeginFrame();
+            seen.emplace_back(time.RealNow(), time.DeltaTime());
+        }
+        return seen;
+    };
+    std::vector<std::pair<double, float>> first = times();
+    EXPECT_EQ(times(), first);
+    EXPECT_DOUBLE_EQ(first[2].first, 0.119950001);  // the first three steps
+    EXPECT_FLOAT_EQ(first[2].second, 0.100250000f);
+    EXPECT_FLOAT_EQ(first[3].second, static_cast<float>(TimeState::kMaxFrameSeconds));
+    EXPECT_FLOAT_EQ(first[5].second, 0.01f);  // past the recording
+}
+
+// The wall clock stands still within a frame and moves on with the machine's
+// clock between frames; each frame's step is what moved it.
+TEST(TimeState, TheWallClockIsReadOncePerFrame) {
+    WallClock clock;
+    clock.BeginFrame();
+    double start = clock.Seconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(clock.Seconds(), start);
+    clock.BeginFrame();
+    EXPECT_GE(clock.LastStepNanoseconds(), 20'000'000);
+    EXPECT_NEAR(clock.Seconds() - start, clock.LastStepNanoseconds() * 1e-9, 1e-12);
 }
 
 TEST_F(TimeTest, FrameRateAndSyncSettingsAreKept) {

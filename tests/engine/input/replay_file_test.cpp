@@ -27,9 +27,27 @@ TEST(ReplayFileTest, WrittenEventsReadBackTheSame) {
     ASSERT_TRUE(ParseReplay(FormatReplay(events), "r", read, error)) << error;
     EXPECT_EQ(read, events);
 
-    ASSERT_TRUE(ParseReplay(FormatReplay({}), "r", read, error)) << error;
+    ASSERT_TRUE(ParseReplay(FormatReplay(std::vector<PointerEvent>{}), "r", read, error)) << error;
     EXPECT_TRUE(read.empty());
     EXPECT_THAT(FormatReplay(events), testing::StartsWith("railstrike-replay 1\n"));
+}
+
+// Frame steps are whole nanoseconds written as seconds: they read back exactly,
+// each before its frame's events; without steps the file stays version 1.
+TEST(ReplayFileTest, FrameStepsReadBackExactlyBeforeTheirFramesEvents) {
+    const Replay replay{{{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
+                        {{1, 16'666'667}, {2, 1}, {3, 2'000'000'000}, {9, 999'999'999}}};
+    const std::string text = FormatReplay(replay);
+    EXPECT_THAT(text, testing::StartsWith("railstrike-replay 2\n"));
+    EXPECT_THAT(text, HasSubstr("1 step 0.016666667\n2 step 0.000000001\n2 down 10 20 0\n"
+                                "3 step 2.000000000\n7 up 10 20 0\n9 step 0.999999999\n"));
+    Replay read;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, "r", read, error)) << error;
+    EXPECT_EQ(read, replay);
+    ASSERT_TRUE(ParseReplay("railstrike-replay 2\n4 step 1.5\n5 step 0\n", "r", read, error))
+        << error;
+    EXPECT_EQ(read.steps, (std::vector<FrameStep>{{4, 1'500'000'000}, {5, 0}}));
 }
 
 TEST(ReplayFileTest, CommentsBlankLinesAndSpacingAreAllowed) {
@@ -51,7 +69,8 @@ TEST(ReplayFileTest, BadFilesNameTheLineAndWhatIsWrong) {
     const Bad cases[] = {
         {"", "tap.replay:1: not a replay file"},
         {"{\"events\": []}", "tap.replay:1: not a replay file"},
-        {"railstrike-replay 2\n", "tap.replay:1: replay format 2 is not known"},
+        {"railstrike-replay 3\n", "tap.replay:1: replay format 3 is not known"},
+        {"railstrike-replay 0\n", "tap.replay:1: replay format 0 is not known"},
         {"railstrike-replay one\n", "tap.replay:1: replay format one"},
         {"railstrike-replay 1\n1 down 1 2\n", "tap.replay:2: expected"},
         {"railstrike-replay 1\n1 down 1 2 0 extra\n", "tap.replay:2: expected"},
@@ -67,6 +86,19 @@ TEST(ReplayFileTest, BadFilesNameTheLineAndWhatIsWrong) {
         {"railstrike-replay 1\n1 down 1 2 -1\n", "tap.replay:2: the finger"},
         {"railstrike-replay 1\n1 down 1 2 99999999999\n", "tap.replay:2: the finger"},
         {"railstrike-replay 1\n99999999999999999999999 down 1 2 0\n", "tap.replay:2: the frame"},
+        {"railstrike-replay 1\n1 step 0.5\n", "tap.replay:2: expected"},  // steps came with 2
+        {"railstrike-replay 2\n1 step\n", "tap.replay:2: expected"},
+        {"railstrike-replay 2\n1 step 0.1 0\n", "tap.replay:2: expected"},
+        {"railstrike-replay 2\n0 step 0.1\n", "tap.replay:2: the frame"},
+        {"railstrike-replay 2\n3 step 0.1\n2 step 0.1\n", "tap.replay:3: the frame goes back"},
+        {"railstrike-replay 2\n3 step 0.1\n3 step 0.2\n", "tap.replay:3: the frame already"},
+        {"railstrike-replay 2\n3 down 1 2 0\n3 step 0.2\n", "tap.replay:3: a frame's step"},
+        {"railstrike-replay 2\n1 step -0.1\n", "tap.replay:2: the step"},
+        {"railstrike-replay 2\n1 step 0.0000000001\n", "tap.replay:2: the step"},
+        {"railstrike-replay 2\n1 step 1e-3\n", "tap.replay:2: the step"},
+        {"railstrike-replay 2\n1 step .5\n", "tap.replay:2: the step"},
+        {"railstrike-replay 2\n1 step 5.\n", "tap.replay:2: the step"},
+        {"railstrike-replay 2\n1 step 99999999999\n", "tap.replay:2: the step"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.text);
@@ -84,7 +116,7 @@ TEST(ReplayFileTest, FilesThatCannotBeReadOrWrittenAreNamed) {
     std::string error;
     EXPECT_FALSE(ReadReplayFile(folder / "missing.replay", read, error));
     EXPECT_THAT(error, HasSubstr("missing.replay: cannot read"));
-    EXPECT_FALSE(WriteReplayFile(folder / "no folder" / "r.replay", {}, error));
+    EXPECT_FALSE(WriteReplayFile(folder / "no folder" / "r.replay", std::vector<PointerEvent>{}, error));
     EXPECT_THAT(error, HasSubstr("r.replay: cannot write"));
 
     const std::vector<PointerEvent> events = {{2, PointerAction::Down, {4, 5}, 1}};
