@@ -73,7 +73,11 @@ TEST_F(RailstrikeBinaryTest, ExitCodesAndMessages) {
         bool prints_result;
     };
     const Case cases[] = {
-        {"unknown flag", {"--headless", "--bogus"}, kExitUsage, "Usage: railstrike", false},
+        {"unknown flag",
+         {"--headless", "--bogus"},
+         kExitUsage,
+         "--bogus\nRun `railstrike --help`",
+         false},
         {"scene and level", {"--scene", "a.json", "--level", "1"}, kExitUsage, "excludes", false},
         {"demo and level", {"--demo", "--level", "1"}, kExitUsage, "excludes", false},
         {"no content folder here",
