@@ -22,8 +22,10 @@ build: deps $(RELEASE)/build.ninja
 
 # The windowed game: level 1's main menu, played with the mouse or a finger.
 # Without a display, the autoplay bot plays level 1 headless instead and the
-# run prints its result line.
-play: build
+# run prints its result line. Builds the executable alone, not the tests and
+# benchmarks (a few minutes on a fresh clone instead of several times that).
+play: deps $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS) --target railstrike
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		$(GAME) $(ARGS); \
 	else \

@@ -51,13 +51,13 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     return session.Finish(out);
 }
 
-int RunValidate(const Options& options, std::ostream& out, std::ostream& err) {
+int RunValidate(const Options& options, std::ostream& out) {
     RegisterAllTypes();
     engine::ValidationReport report = engine::ValidateContent(options.validate_folder);
     PrintProblems(report.problems, out);
     std::size_t errors = report.problems.ErrorCount();
     std::size_t warnings = report.problems.List().size() - errors;
-    err << "railstrike validate: " << report.scenes << " scenes, " << report.templates
+    out << "railstrike validate: " << report.scenes << " scenes, " << report.templates
         << " templates, " << report.assets << " assets: " << errors << " errors, " << warnings
         << " warnings\n";
     return errors == 0 ? kExitOk : kExitFailure;

@@ -31,8 +31,10 @@ nlohmann::json ReportJson(const RunSummary& summary);
 // errors go to `err`. Returns the process exit code (see exit_codes.hpp).
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err);
 
-// Checks the content folder: every problem on `out` as file:line:column: pointer:
-// message, a summary on `err`. Non-zero exit when any problem is an error.
-int RunValidate(const Options& options, std::ostream& out, std::ostream& err);
+// Checks the content folder. Prints to `out` every problem as file:line:column:
+// pointer: message, then one summary line with the counts, so that a pipe or an
+// editor reading the output sees the problems and their total in one stream.
+// Non-zero exit when any problem is an error.
+int RunValidate(const Options& options, std::ostream& out);
 
 }  // namespace railstrike

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     }
     const auto& options = std::get<railstrike::Options>(parsed);
     if (options.command == railstrike::Command::Validate)
-        return railstrike::RunValidate(options, std::cout, std::cerr);
+        return railstrike::RunValidate(options, std::cout);
     if (!options.headless)
         return railstrike::RunWindowed(options, std::cout, std::cerr, railstrike::InterfaceHooks());
     return railstrike::RunHeadless(options, std::cout, std::cerr);

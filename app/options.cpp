@@ -198,8 +198,9 @@ std::variant<Options, ParseExit> ParseOptions(int argc, const char* const* argv)
         // --help arrives here too, as a "success" exit.
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
             return ParseExit{kExitOk, app.help()};
-        return ParseExit{kExitUsage,
-                         "railstrike: " + std::string(error.what()) + "\n" + app.help()};
+        // The error alone: the full help would push it off the top of the terminal.
+        return ParseExit{kExitUsage, "railstrike: " + std::string(error.what()) +
+                                         "\nRun `railstrike --help` to list every option.\n"};
     }
     return Convert(app, raw);
 }

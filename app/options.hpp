@@ -63,7 +63,9 @@ struct Options {
 };
 
 // Parsing stopped before a run: print `message` (to stdout when `code` is
-// kExitOk, as after --help; otherwise to stderr) and exit with `code`.
+// kExitOk, as after --help; otherwise to stderr) and exit with `code`. A
+// rejected command line's message is two lines: what was wrong, then where the
+// usage is.
 struct ParseExit {
     int code;
     std::string message;

@@ -33,12 +33,16 @@ struct Finished {
     std::string err;
 };
 
+// Runs in `working_folder`; stdout and stderr are caught in files of
+// `output_folder`, so the working folder can be one the test must not write to.
 // `environment`: NAME=value words put before the command (empty: as inherited).
-inline Finished RunBinary(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                          const std::vector<std::string>& environment = {}) {
-    std::filesystem::path out = folder / "stdout.txt";
-    std::filesystem::path err = folder / "stderr.txt";
-    std::string command = "cd " + Quoted(folder.string()) + " && ";
+inline Finished RunBinaryIn(const std::filesystem::path& working_folder,
+                            const std::filesystem::path& output_folder,
+                            const std::vector<std::string>& args,
+                            const std::vector<std::string>& environment = {}) {
+    std::filesystem::path out = output_folder / "stdout.txt";
+    std::filesystem::path err = output_folder / "stderr.txt";
+    std::string command = "cd " + Quoted(working_folder.string()) + " && ";
     if (!environment.empty()) command += "env";
     for (const std::string& setting : environment)
         command += " " + Quoted(setting);
@@ -52,6 +56,12 @@ inline Finished RunBinary(const std::filesystem::path& folder, const std::vector
     finished.out = ReadFile(out);
     finished.err = ReadFile(err);
     return finished;
+}
+
+// Runs in `folder`, which also catches stdout and stderr.
+inline Finished RunBinary(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment = {}) {
+    return RunBinaryIn(folder, folder, args, environment);
 }
 
 }  // namespace testing_support

@@ -1,5 +1,5 @@
-// The command line: defaults, accepted forms, rejected ones (exit code 2 with
-// the usage) and --help.
+// The command line: defaults, accepted forms, rejected ones (exit code 2, the
+// error and a pointer at --help) and --help.
 
 #include "app/options.hpp"
 
@@ -31,6 +31,7 @@ void PrintTo(const Options& o, std::ostream* out) {
 namespace {
 
 using testing::HasSubstr;
+using testing::StartsWith;
 
 std::variant<Options, ParseExit> Parse(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"railstrike"};
@@ -157,7 +158,7 @@ struct Rejected {
     std::string says;  // part of the error line naming what was wrong
 };
 
-TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPrintTheUsage) {
+TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPointAtHelp) {
     const Rejected cases[] = {
         {{"--bogus"}, "--bogus"},
         {{"--headless", "-x"}, "-x"},
@@ -203,9 +204,10 @@ TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPrintTheUsage) {
         const ParseExit& stop = std::get<ParseExit>(parsed);
         EXPECT_EQ(stop.code, kExitUsage);
         std::string first_line = stop.message.substr(0, stop.message.find('\n'));
+        EXPECT_THAT(first_line, StartsWith("railstrike: "));
         EXPECT_THAT(first_line, HasSubstr(c.says));
-        EXPECT_THAT(stop.message, HasSubstr("Usage: railstrike"));
-        EXPECT_EQ(stop.message.back(), '\n');
+        // The error and one pointer, not the whole help after it.
+        EXPECT_EQ(stop.message, first_line + "\nRun `railstrike --help` to list every option.\n");
     }
 }
 

@@ -21,6 +21,7 @@ namespace railstrike {
 namespace {
 
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::StartsWith;
 using testing_support::Finished;
 using testing_support::ParseResultLine;
@@ -72,7 +73,11 @@ TEST_F(RailstrikeBinaryTest, ExitCodesAndMessages) {
         bool prints_result;
     };
     const Case cases[] = {
-        {"unknown flag", {"--headless", "--bogus"}, kExitUsage, "Usage: railstrike", false},
+        {"unknown flag",
+         {"--headless", "--bogus"},
+         kExitUsage,
+         "--bogus\nRun `railstrike --help`",
+         false},
         {"scene and level", {"--scene", "a.json", "--level", "1"}, kExitUsage, "excludes", false},
         {"demo and level", {"--demo", "--level", "1"}, kExitUsage, "excludes", false},
         {"no content folder here",
@@ -113,11 +118,15 @@ TEST_F(RailstrikeBinaryTest, ExitCodesAndMessages) {
     }
 }
 
-TEST_F(RailstrikeBinaryTest, ValidatePrintsLocatedProblemsAndFailsOnErrors) {
+// Problems first, then the summary, all on stdout: a pipe into an editor or
+// `grep` sees both.
+TEST_F(RailstrikeBinaryTest, ValidatePrintsLocatedProblemsThenTheSummaryAndFailsOnErrors) {
+    const std::string counts =
+        "railstrike validate: [0-9]+ scenes, [0-9]+ templates, [0-9]+ assets: ";
     Finished clean = Run({"validate", RAILSTRIKE_CONTENT});
     EXPECT_EQ(clean.exit_code, kExitOk) << clean.out;
-    EXPECT_EQ(clean.out, "");
-    EXPECT_THAT(clean.err, HasSubstr(" 0 errors"));
+    EXPECT_THAT(clean.out, MatchesRegex(counts + "0 errors, 0 warnings\n"));
+    EXPECT_EQ(clean.err, "");
 
     std::filesystem::path broken = folder_.Path() / "broken";
     std::filesystem::copy(RAILSTRIKE_CONTENT, broken, std::filesystem::copy_options::recursive);
@@ -126,10 +135,12 @@ TEST_F(RailstrikeBinaryTest, ValidatePrintsLocatedProblemsAndFailsOnErrors) {
            "\"Spiner\"}]}]}";
     Finished run = Run({"validate", broken.string()});
     EXPECT_EQ(run.exit_code, kExitFailure);
-    EXPECT_EQ(run.out, (broken / "scenes" / "route-sandbox.json").string() +
-                           ":2:41: /objects/0/components/0/type: unknown component type "
-                           "\"Spiner\" (did you mean \"Spinner\"?)\n");
-    EXPECT_THAT(run.err, HasSubstr(" 1 errors"));
+    const std::string problem = (broken / "scenes" / "route-sandbox.json").string() +
+                                ":2:41: /objects/0/components/0/type: unknown component type "
+                                "\"Spiner\" (did you mean \"Spinner\"?)\n";
+    ASSERT_THAT(run.out, StartsWith(problem));
+    EXPECT_THAT(run.out.substr(problem.size()), MatchesRegex(counts + "1 errors, 0 warnings\n"));
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(RailstrikeBinaryTest, HelpGoesToStdoutWithExitZero) {
