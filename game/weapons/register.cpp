@@ -1,6 +1,7 @@
 #include "game/weapons/register.hpp"
 
 #include "game/weapons/arrow_script.hpp"
+#include "game/weapons/content_checks.hpp"
 #include "game/weapons/bullet_script.hpp"
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
@@ -158,4 +159,5 @@ void RegisterWeaponTypes(engine::TypeRegistry& registry) {
     RegisterAnimations(registry);
     RegisterWeaponScript(registry);
     RegisterSounds(registry);
+    AddWeaponSceneChecks();
 }
