@@ -28,7 +28,8 @@ void RegisterDefinitions(engine::TypeRegistry& registry) {
         .Field("AmmoSpeed", &WeaponSO::AmmoSpeed)
         .Field("AmmoPool", &WeaponSO::AmmoPool)
         .Field("PreviewModel", &WeaponSO::PreviewModel)
-        .Field("WeaponID", &WeaponSO::WeaponID);
+        .Field("WeaponID", &WeaponSO::WeaponID)
+        .Check(CheckWeaponDefinition);
     registry.Component<WeaponModel>().Field("Muzzle", &WeaponModel::Muzzle);
     registry.Component<WeaponDummyScript>().Field("Muzzle", &WeaponDummyScript::Muzzle);
 }

@@ -170,15 +170,23 @@ TEST_F(AssetChecks, RunOnEveryCleanReadAndLocateWhatTheyFind) {
     };
     const Case cases[] = {
         {"sights/fine.json", R"({"format": 1, "type": "Sight", "Zoom": 2})", true, {}},
-        {"sights/flat.json", "{\"format\": 1, \"type\": \"Sight\",\n \"Zoom\": 0}", false,
+        {"sights/flat.json",
+         "{\"format\": 1, \"type\": \"Sight\",\n \"Zoom\": 0}",
+         false,
          {":2:10: /Zoom: a Zoom above 0 is needed"}},
         // Left out, the field is located at the file's start but still named.
-        {"sights/unset.json", R"({"format": 1, "type": "Sight"})", false,
+        {"sights/unset.json",
+         R"({"format": 1, "type": "Sight"})",
+         false,
          {":1:1: /Zoom: a Zoom above 0 is needed"}},
-        {"sights/bare.json", "{\"format\": 1, \"type\": \"Sight\", \"Zoom\": 3,\n \"Rings\": 0}",
-         true, {":2:11: warning: /Rings: no rings to aim by"}},
+        {"sights/bare.json",
+         "{\"format\": 1, \"type\": \"Sight\", \"Zoom\": 3,\n \"Rings\": 0}",
+         true,
+         {":2:11: warning: /Rings: no rings to aim by"}},
         // A record that did not read is not checked as well.
-        {"sights/typo.json", R"({"format": 1, "type": "Sight", "Zoom": "x"})", false,
+        {"sights/typo.json",
+         R"({"format": 1, "type": "Sight", "Zoom": "x"})",
+         false,
          {":1:40: /Zoom: expected a number, found \"x\""}},
         {"sights/plain.txt", "-1", false, {": /Zoom: a Zoom above 0 is needed"}},
     };
