@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/session.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/content.hpp"
@@ -117,11 +118,8 @@ bool WeaponRange::Begin(engine::World& world, engine::ContentLibrary& content, s
     engine::Problems problems;
     WeaponRef weapon =
         content.LoadAsset<WeaponSO>("weapons/" + *options_.weapon + ".json", problems);
-    if (!weapon) {
-        for (const std::string& line : problems.Formatted())
-            err << line << '\n';
-        return false;
-    }
+    PrintProblems(problems, err);  // warnings too: the weapon fires, but oddly
+    if (!weapon) return false;
     controller->DefaultWeapon = weapon;  // equipped when the scene starts
     world.CreateObject("Range Driver")->AddComponent<RangeDriver>()->Weapon = controller;
     shot_handler_ = WeaponController::WeaponShot.Add([this] { ++figures_.fired; });

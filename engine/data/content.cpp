@@ -288,6 +288,21 @@ std::shared_ptr<const void> ContentLibrary::LoadAsset(std::type_index type,
     return result;
 }
 
+ReadContext ContentLibrary::AssetContext(const std::string& file, Problems& found) {
+    ReadContext context;
+    context.problems = &found;
+    context.registry = &registry_;
+    context.content = this;
+    context.file = file;
+    return context;
+}
+
+// A record that failed to read (or whose references did) has been reported already.
+void ContentLibrary::CheckAsset(const TypeInfo& info, const void* made,
+                                const ReadContext& context) {
+    if (made && info.check && !context.problems->HasErrors()) info.check(made, context);
+}
+
 std::shared_ptr<const void> ContentLibrary::ReadAssetFile(const TypeInfo* info,
                                                           const std::string& path,
                                                           const std::string& file,
@@ -304,18 +319,16 @@ std::shared_ptr<const void> ContentLibrary::ReadAssetFile(const TypeInfo* info,
             found.Error(file, "", info->name + " could not be read: " + error.what());
         }
         if (!made && !found.HasErrors()) found.Error(file, "", info->name + " could not be read");
+        CheckAsset(*info, made.get(), AssetContext(file, found));
     } else if (extension != ".json") {
         found.Error(file, "",
                     info->name + " files are .json" +
                         std::string(info->load_file.empty() ? "" : " or another known kind"));
     } else if (auto document = JsonDocument::Load(PathOf(path), file, found, limits_.json)) {
         if (CheckFormat(*document, found)) {
-            ReadContext context;
-            context.problems = &found;
-            context.registry = &registry_;
-            context.content = this;
-            context.file = file;
+            ReadContext context = AssetContext(file, found);
             made = ReadJsonAsset(*info, *document, context, found);
+            CheckAsset(*info, made.get(), context);
         }
         document->LocateProblems(found);
     }

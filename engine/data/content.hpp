@@ -20,6 +20,7 @@
 #include "engine/core/world.hpp"
 #include "engine/data/json_document.hpp"
 #include "engine/data/problem.hpp"
+#include "engine/data/read_context.hpp"
 #include "engine/data/type_registry.hpp"
 
 namespace engine {
@@ -132,6 +133,8 @@ class ContentLibrary {
     std::unordered_map<std::string, CachedAsset> assets_;
     std::shared_ptr<const void> ReadAssetFile(const TypeInfo* info, const std::string& path,
                                               const std::string& file, Problems& problems);
+    ReadContext AssetContext(const std::string& file, Problems& found);
+    static void CheckAsset(const TypeInfo& info, const void* made, const ReadContext& context);
 
     std::vector<std::string> template_stack_;  // templates being loaded, to catch cycles
     std::vector<std::string> asset_stack_;     // assets being loaded, likewise

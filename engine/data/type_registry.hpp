@@ -149,6 +149,16 @@ class TypeBuilder {
         return *this;
     }
 
+    // Assets only: `check(const T&, const ReadContext&)` runs on every record
+    // that was read without errors, on each load path; see TypeInfo::check.
+    template <class F>
+    TypeBuilder& Check(F check) {
+        info_.check = [check](const void* instance, const ReadContext& context) {
+            check(*static_cast<const T*>(instance), context);
+        };
+        return *this;
+    }
+
     // Lower runs earlier (created, scene start, every frame, after frame).
     TypeBuilder& ExecutionOrder(int order) {
         if (info_.component) info_.component->execution_order = order;

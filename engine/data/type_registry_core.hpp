@@ -71,6 +71,11 @@ struct TypeInfo {
                                         const std::filesystem::path& path, const std::string& file,
                                         Problems& problems)>>
         load_file;
+    // Assets: a check of a record read without errors, for values that each field
+    // accepts alone but that leave the asset useless or odd where it is used.
+    // Reports through `context` (the file, its root as the pointer); an error
+    // fails the load like any other.
+    std::function<void(const void* instance, const ReadContext& context)> check;
 
     const FieldInfo* FindField(std::string_view field) const;
     const OperationInfo* FindOperation(std::string_view operation) const;

@@ -1,6 +1,7 @@
 #include "game/weapons/register.hpp"
 
 #include "game/weapons/arrow_script.hpp"
+#include "game/weapons/content_checks.hpp"
 #include "game/weapons/bullet_script.hpp"
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
@@ -27,7 +28,8 @@ void RegisterDefinitions(engine::TypeRegistry& registry) {
         .Field("AmmoSpeed", &WeaponSO::AmmoSpeed)
         .Field("AmmoPool", &WeaponSO::AmmoPool)
         .Field("PreviewModel", &WeaponSO::PreviewModel)
-        .Field("WeaponID", &WeaponSO::WeaponID);
+        .Field("WeaponID", &WeaponSO::WeaponID)
+        .Check(CheckWeaponDefinition);
     registry.Component<WeaponModel>().Field("Muzzle", &WeaponModel::Muzzle);
     registry.Component<WeaponDummyScript>().Field("Muzzle", &WeaponDummyScript::Muzzle);
 }
@@ -158,4 +160,5 @@ void RegisterWeaponTypes(engine::TypeRegistry& registry) {
     RegisterAnimations(registry);
     RegisterWeaponScript(registry);
     RegisterSounds(registry);
+    AddWeaponSceneChecks();
 }

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,12 @@
 #include "app/headless_run.hpp"
 #include "app/register_types.hpp"
 #include "engine/animation/animator.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/null_backend.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/content.hpp"
 #include "engine/data/problem.hpp"
+#include "engine/data/validate.hpp"
 #include "engine/input/pointer.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/log.hpp"
@@ -31,6 +35,7 @@
 #include "game/route/player_controller.hpp"
 #include "game/route/waypoints.hpp"
 #include "game/weapons/weapon_controller.hpp"
+#include "game/weapons/weapon_sounds.hpp"
 #include "result_line.hpp"
 #include "temp_folder.hpp"
 
@@ -106,6 +111,16 @@ class LevelsTest : public testing::Test {
     }
     EnemyScript& EnemyAt(const std::string& path) {
         return *Find(path).GetComponent<EnemyScript>();
+    }
+    // One-shots of a clip in `clips` on `sounds`' own object since the last call.
+    int PlaysOn(const engine::Component& sounds, const std::vector<engine::ClipRef>& clips) {
+        engine::NullAudioBackend* recorder = world_->System<engine::AudioSystem>().Recorder();
+        int count = 0;
+        for (const engine::PlayRecord& play : recorder->Plays())
+            count += play.source == sounds.GetObject().Path() && play.one_shot &&
+                     std::find(clips.begin(), clips.end(), play.clip) != clips.end();
+        recorder->ClearPlays();
+        return count;
     }
 
     std::unique_ptr<engine::KeyValueStore> store_ = engine::KeyValueStore::OpenInMemory();
@@ -330,7 +345,7 @@ TEST_F(LevelsTest, ASlicingArrowCutsTheSliceableEnemy) {
 }
 
 // A crossbow bolt in the standing gunner before level 1's back wall carries it
-// to the wall and pins it there.
+// to the wall and pins it there, and its impact is heard.
 TEST_F(LevelsTest, AnArrowPinsTheGunnerToTheBackWall) {
     Load(1, "crossbow");
     Start();
@@ -342,8 +357,12 @@ TEST_F(LevelsTest, AnArrowPinsTheGunnerToTheBackWall) {
     for (int frame = 0; frame < 120 && player->Reloading; ++frame)
         world_->RunFrames(1);
     ASSERT_FALSE(player->Reloading);
+    auto* impacts = world_->FindFirst<ArrowSounds>();
+    ASSERT_NE(impacts, nullptr);
+    PlaysOn(*impacts, {});
     TapAt(Find(path + "/Body").transform.Position());
     world_->RunFrames(90);
+    EXPECT_GE(PlaysOn(*impacts, {impacts->ArrowImpact}), 1);  // the bolt's impact is heard
 
     EXPECT_TRUE(gunner.Dead);
     EXPECT_TRUE(gunner.FollowingArrow);
@@ -352,6 +371,36 @@ TEST_F(LevelsTest, AnArrowPinsTheGunnerToTheBackWall) {
     engine::Object& wall = Find("Scenery/Back Wall");
     float wall_face = wall.transform.Position().z - 0.25f;
     EXPECT_NEAR(gunner.ArrowLimb->transform.Position().z, wall_face, 0.6f);
+}
+
+// The player's weapon is heard in every level: each shot plays one of the first
+// ten gun shots once on the Gun Sounds' own source, and the validator has
+// nothing to say about the level.
+TEST_F(LevelsTest, EachShotIsHeardInEveryLevel) {
+    engine::ValidationReport report = engine::ValidateContent(RAILSTRIKE_CONTENT);
+    for (const std::string& problem : report.problems.Formatted())
+        EXPECT_THAT(problem, testing::Not(testing::HasSubstr("scenes/level-")));
+    int shots = 0;
+    WeaponController::WeaponShot.Add([&] { ++shots; });
+    for (int level : kLevels) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        world_ = std::make_unique<engine::World>();
+        GameManager::ResetStatics();
+        Load(level);
+        Start();
+        auto* gun = world_->FindFirst<GunSounds>();
+        ASSERT_NE(gun, nullptr);
+        ASSERT_GE(gun->GunShots.size(), std::size_t{GunSounds::kShotChoices});
+        const std::vector<engine::ClipRef> first_ten(
+            gun->GunShots.begin(), gun->GunShots.begin() + GunSounds::kShotChoices);
+        PlaysOn(*gun, first_ten);
+        shots = 0;
+        engine::Object* enemy = Find("Route/Waypoint 0/Stage").Child(0);
+        for (int tap = 0; tap < 3; ++tap)
+            TapAt(enemy->FindChild("Body/Head")->transform.Position());
+        EXPECT_EQ(shots, 3);
+        EXPECT_EQ(PlaysOn(*gun, first_ten), shots);
+    }
 }
 
 // `--autoplay` as the command line runs it: the run stops at the win and the

@@ -143,6 +143,46 @@ TEST_F(RailstrikeBinaryTest, ValidatePrintsLocatedProblemsThenTheSummaryAndFails
     EXPECT_EQ(run.err, "");
 }
 
+// A copied content folder whose pistol cannot fire fails validation and level 1,
+// which carries it, with the same located problem; a pistol that fires oddly is
+// the same warning in both, and the level plays.
+TEST_F(RailstrikeBinaryTest, ABrokenWeaponIsReportedByValidationAndByTheLevel) {
+    const std::string start = R"({"format": 1, "type": "WeaponSO", "WeaponID": "pistol",
+ "WeaponModel": "templates/weapons/pistol_model.json",
+ "Ammo": "templates/weapons/bullet.json", "AmmoSpeed": 80,
+)";
+    const struct {
+        const char* name;
+        std::string pistol;
+        const char* problem;  // after the file's name
+        int validate_exit;
+        int level_exit;
+    } cases[] = {
+        {"an empty pool", start + R"( "AmmoPool": 0})",
+         ":4:14: /AmmoPool: AmmoPool 0 leaves the pool empty", kExitFailure, kExitSceneLoad},
+        {"automatic without a rate", start + R"( "AmmoPool": 12, "Automatic": true})",
+         ":1:1: warning: /BulletsPerMinute: BulletsPerMinute 0 on an automatic weapon", kExitOk,
+         kExitOk},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path content = folder_.Path() / ("content-" + std::to_string(++number));
+        std::filesystem::copy(RAILSTRIKE_CONTENT, content,
+                              std::filesystem::copy_options::recursive);
+        std::ofstream(content / "weapons" / "pistol.json") << c.pistol;
+        const std::string problem = (content / "weapons" / "pistol.json").string() + c.problem;
+
+        Finished validate = Run({"validate", content.string()});
+        EXPECT_EQ(validate.exit_code, c.validate_exit) << validate.err;
+        EXPECT_THAT(validate.out, HasSubstr(problem));
+        Finished level = Run({"--headless", "--content", content.string(), "--level", "1",
+                              "--frames", "30", "--data-dir", DataDir()});
+        EXPECT_EQ(level.exit_code, c.level_exit) << level.err;
+        EXPECT_THAT(level.err, HasSubstr(problem));
+    }
+}
+
 TEST_F(RailstrikeBinaryTest, HelpGoesToStdoutWithExitZero) {
     Finished run = Run({"--help"});
     EXPECT_EQ(run.exit_code, kExitOk);

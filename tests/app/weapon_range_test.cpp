@@ -162,6 +162,34 @@ TEST_F(WeaponRangeTest, UnknownWeaponListsTheKnownOnesAndExitsTwo) {
     EXPECT_THAT(err_.str(), HasSubstr("bow crossbow disc_thrower pistol rifle slicer"));
 }
 
+// A weapon that cannot fire is refused with its located problem; one that
+// fires oddly is warned about and fires as the warning says.
+TEST_F(WeaponRangeTest, AWeaponThatCannotFireIsRefusedAndAnOddOneWarnedAbout) {
+    std::filesystem::path content = folder_.Path() / "content";
+    std::filesystem::copy(RAILSTRIKE_CONTENT, content, std::filesystem::copy_options::recursive);
+    auto rifle = [&](const std::string& id, const std::string& rate_and_pool) {
+        std::ofstream(content / "weapons" / (id + ".json"))
+            << R"({"format": 1, "type": "WeaponSO", "WeaponID": ")" << id
+            << R"(", "WeaponModel": "templates/weapons/rifle_model.json",
+ "Ammo": "templates/weapons/bullet.json", "AmmoSpeed": 90, "Automatic": true,
+ )" << rate_and_pool
+            << "}";
+    };
+    rifle("jammed", R"("BulletsPerMinute": 600, "AmmoPool": 1)");
+    rifle("sluggish", R"("BulletsPerMinute": 0, "AmmoPool": 30)");
+    options_.content = content;
+    options_.scene_file = content / "scenes/weapon-range.json";
+
+    options_.weapon = "jammed";
+    EXPECT_EQ(Run(), kExitSceneLoad);
+    EXPECT_THAT(err_.str(), HasSubstr((content / "weapons/jammed.json").string() +
+                                      ":3:39: /AmmoPool: AmmoPool 1 leaves the pool empty"));
+    options_.weapon = "sluggish";
+    ASSERT_EQ(Run(), kExitOk) << err_.str();
+    EXPECT_THAT(err_.str(), HasSubstr("sluggish.json:3:22: warning: /BulletsPerMinute"));
+    EXPECT_EQ(ReadRangeLine(out_.str()).fired, 1);  // the opening shot of the hold only
+}
+
 TEST_F(WeaponRangeTest, SceneWithoutAWeaponControllerIsRefused) {
     options_.weapon = "pistol";
     options_.scene_file = std::filesystem::path(RAILSTRIKE_CONTENT) / "scenes/sandbox.json";

@@ -128,6 +128,96 @@ TEST_F(LoaderErrors, AssetsThatReferToThemselvesAreReportedNotFollowed) {
     EXPECT_THAT(problems.Formatted(), testing::Contains(HasSubstr("the asset uses itself")));
 }
 
+// An asset type with a check of the whole record: a zoom of 0 or less makes
+// it useless (an error), a sight without rings is only odd (a warning).
+struct Sight {
+    float Zoom = 0.0f;
+    int32_t Rings = 1;
+};
+
+class Holder : public engine::Component {
+  public:
+    std::shared_ptr<const Sight> Scope;
+};
+
+class AssetChecks : public LoaderErrors {
+  protected:
+    void SetUp() override {
+        engine::TypeRegistry::Global()
+            .Asset<Sight>("Sight", "sights")
+            .Field("Zoom", &Sight::Zoom)
+            .Field("Rings", &Sight::Rings)
+            .LoadFile(".txt",
+                      [](const std::filesystem::path& path, const std::string&, engine::Problems&) {
+                          auto sight = std::make_shared<Sight>();
+                          std::ifstream(path) >> sight->Zoom;
+                          return sight;
+                      })
+            .Check([](const Sight& sight, const engine::ReadContext& context) {
+                if (sight.Zoom <= 0.0f) context.At("Zoom").Error("a Zoom above 0 is needed");
+                if (sight.Rings == 0) context.At("Rings").Warning("no rings to aim by");
+            });
+    }
+    void TearDown() override { engine::TypeRegistry::Global().Remove<Sight>(); }
+};
+
+TEST_F(AssetChecks, RunOnEveryCleanReadAndLocateWhatTheyFind) {
+    struct Case {
+        const char* file;
+        const char* text;
+        bool loads;
+        std::vector<std::string> problems;  // file name left out
+    };
+    const Case cases[] = {
+        {"sights/fine.json", R"({"format": 1, "type": "Sight", "Zoom": 2})", true, {}},
+        {"sights/flat.json",
+         "{\"format\": 1, \"type\": \"Sight\",\n \"Zoom\": 0}",
+         false,
+         {":2:10: /Zoom: a Zoom above 0 is needed"}},
+        // Left out, the field is located at the file's start but still named.
+        {"sights/unset.json",
+         R"({"format": 1, "type": "Sight"})",
+         false,
+         {":1:1: /Zoom: a Zoom above 0 is needed"}},
+        {"sights/bare.json",
+         "{\"format\": 1, \"type\": \"Sight\", \"Zoom\": 3,\n \"Rings\": 0}",
+         true,
+         {":2:11: warning: /Rings: no rings to aim by"}},
+        // A record that did not read is not checked as well.
+        {"sights/typo.json",
+         R"({"format": 1, "type": "Sight", "Zoom": "x"})",
+         false,
+         {":1:40: /Zoom: expected a number, found \"x\""}},
+        {"sights/plain.txt", "-1", false, {": /Zoom: a Zoom above 0 is needed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.text);
+        engine::Problems problems;
+        auto sight = content_->LoadAsset<Sight>(c.file, problems);
+        EXPECT_EQ(sight != nullptr, c.loads);
+        std::vector<std::string> expected;
+        for (const std::string& problem : c.problems)
+            expected.push_back(Shown(c.file) + problem);
+        EXPECT_EQ(problems.Formatted(), expected);
+    }
+}
+
+// A scene loading a failed asset fails with it; the asset's own problem comes first.
+TEST_F(AssetChecks, ASceneReferringToAFailedAssetFailsWithIt) {
+    engine::TypeRegistry::Global().Component<Holder>().Field("Scope", &Holder::Scope);
+    Write("sights/flat.json", R"({"format": 1, "type": "Sight"})");
+    Write("scenes/s.json", R"({"format": 1, "objects": [
+        {"name": "A", "components": [{"type": "Holder", "Scope": "sights/flat.json"}]}]})");
+    engine::Problems problems;
+    Build("scenes/s.json", problems);
+    engine::TypeRegistry::Global().Remove<Holder>();
+    EXPECT_THAT(problems.Formatted(),
+                ElementsAre(Shown("sights/flat.json") + ":1:1: /Zoom: a Zoom above 0 is needed",
+                            HasSubstr("/objects/0/components/0/Scope: the asset "
+                                      "\"sights/flat.json\" could not be loaded")));
+}
+
 TEST_F(LoaderErrors, LocatingAPointerWithoutASlashEnds) {
     engine::Problems problems;
     auto document = engine::JsonDocument::Parse("x.json", R"({"a": 1})", problems);
