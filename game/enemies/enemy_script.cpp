@@ -1,5 +1,7 @@
 #include "game/enemies/enemy_script.hpp"
 
+#include "game/enemies/attack_cycle.hpp"
+
 #include "engine/core/object.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
@@ -9,22 +11,8 @@
 #include "engine/physics/joints.hpp"
 #include "game/flow/game_manager.hpp"
 
-namespace {
-
-// One clip of `clips` drawn uniformly, or none from an empty list.
-engine::ClipRef PickClip(const std::vector<engine::ClipRef>& clips) {
-    if (clips.empty()) return nullptr;
-    return clips[static_cast<std::size_t>(
-        engine::Random::Range(0, static_cast<int>(clips.size())))];
-}
-
-// The rigid bodies on active objects of `object`'s tree, in tree order.
-void AppendActiveBodies(engine::Object& object, std::vector<engine::Ref<engine::RigidBody>>& out) {
-    for (engine::RigidBody* body : object.GetComponentsInChildren<engine::RigidBody>())
-        out.emplace_back(body);
-}
-
-}  // namespace
+using enemy_cycle::AppendActiveBodies;
+using enemy_cycle::PickClip;
 
 void EnemyScript::OnCreated() {
     EnemyAnimator = GetObject().GetComponent<engine::Animator>();
@@ -46,8 +34,7 @@ void EnemyScript::CollectLimbs() {
 }
 
 engine::Animator* EnemyScript::LiveAnimator() const {
-    engine::Animator* animator = EnemyAnimator.Get();
-    return animator && !animator->IsDestroyRequested() ? animator : nullptr;
+    return enemy_cycle::Live(EnemyAnimator);
 }
 
 void EnemyScript::Run() {
@@ -55,18 +42,12 @@ void EnemyScript::Run() {
         StartRoutine(TakeOutDelayed());
         return;
     }
-    if (engine::Animator* animator = LiveAnimator()) {
-        animator->SetBool("Run", true);
-        animator->SetBool("Idle", false);
-    }
+    if (engine::Animator* animator = LiveAnimator()) enemy_cycle::StartRunning(*animator);
     isRunning = true;
 }
 
 void EnemyScript::SetPlayer(engine::Ref<engine::Object> player) {
-    Player = player;
-    if (Player) return;
-    std::vector<engine::Object*> tagged = GetObject().GetWorld().FindObjectsWithTag("Player");
-    if (!tagged.empty()) Player = tagged.front();
+    Player = enemy_cycle::PlayerOrTagged(GetObject().GetWorld(), player);
 }
 
 engine::Routine EnemyScript::TakeOutDelayed() {
@@ -77,9 +58,7 @@ engine::Routine EnemyScript::TakeOutDelayed() {
 void EnemyScript::TakeOutGun() {
     engine::Animator* animator = LiveAnimator();
     if (!animator) return;
-    animator->SetBool("Idle", false);
-    animator->SetBool("Run", false);
-    animator->SetBool(Shooting ? "TakeOut" : "Punch", true);
+    enemy_cycle::DrawWeapon(*animator, Shooting);
     isRunning = false;
 }
 
@@ -96,16 +75,8 @@ void EnemyScript::OnFrame() {
     if (Source) Source->Pitch = GameManager::TimeScale;
 }
 
-// Faces the player, upright, and steps along its own forward axis.
 void EnemyScript::Pursue() {
-    engine::Transform& transform = GetTransform();
-    if (Player) transform.LookAt(Player->transform.Position());
-    engine::Vec3 euler = transform.LocalEulerAngles();
-    transform.SetLocalEulerAngles({0.0f, euler.y, euler.z});
-    engine::Vec3 local_forward =
-        engine::Vec3(transform.WorldToLocal() * engine::Vec4(transform.Forward(), 0.0f));
-    float distance = GameManager::TimeScale * (Speed + kBaseSpeed) * engine::Time::DeltaTime();
-    transform.Translate(local_forward * distance, engine::Space::Self);
+    enemy_cycle::Pursue(GetTransform(), Player.Get(), Speed);
 }
 
 void EnemyScript::UpdateHealth(float Damage, engine::Object* arrow, bool Head, bool AsBullet) {
@@ -167,18 +138,12 @@ void EnemyScript::CreateArrowProxy(engine::Object& limb) {
     if (!ArrowProxy) return;
     FollowingArrow = true;
     engine::Object* stage_object = Stage ? &Stage->GetObject() : GetObject().Parent();
-    engine::Object* proxy = GetObject().GetWorld().Instantiate(*ArrowProxy, stage_object);
-    proxy->transform.SetPosition(limb.transform.Position());
-    ArrowParent = proxy;
+    ArrowParent = enemy_cycle::CarryBy(*ArrowProxy, GetObject(), stage_object, limb);
     ArrowLimb = &limb;
-    GetObject().SetParent(proxy, true);
 }
 
 void EnemyScript::CreateArrowDummy(engine::Object& Limb, engine::Object& Arrow) {
-    if (!ArrowDummy) return;
-    engine::Object* dummy = GetObject().GetWorld().Instantiate(
-        *ArrowDummy, Arrow.transform.Position(), Arrow.transform.Rotation(), &Limb);
-    dummy->transform.SetLocalScale(dummy->transform.LocalScale() * kArrowDummyScale);
+    if (ArrowDummy) enemy_cycle::LeaveArrowCopy(*ArrowDummy, Limb, Arrow);
 }
 
 void EnemyScript::ArrowStuck() {
@@ -207,10 +172,7 @@ void EnemyScript::Attack() {
 }
 
 void EnemyScript::Shoot() {
-    if (engine::Animator* animator = LiveAnimator()) {
-        animator->SetBool("TakeOut", false);
-        animator->SetBool("Shoot", true);
-    }
+    if (engine::Animator* animator = LiveAnimator()) enemy_cycle::StartShot(*animator);
 }
 
 void EnemyScript::ShowGun() {
@@ -236,15 +198,7 @@ void EnemyScript::HasShot() {
 // Flipping between the two booleans makes the controller play the shot again.
 engine::Routine EnemyScript::ShootDelayed() {
     co_await engine::WaitSeconds{ShootingPeriod};
-    engine::Animator* animator = LiveAnimator();
-    if (!animator) co_return;
-    if (animator->GetBool("Shoot")) {
-        animator->SetBool("Shoot", false);
-        animator->SetBool("Shoot2", true);
-    } else if (animator->GetBool("Shoot2")) {
-        animator->SetBool("Shoot", true);
-        animator->SetBool("Shoot2", false);
-    }
+    if (engine::Animator* animator = LiveAnimator()) enemy_cycle::RepeatShot(*animator);
 }
 
 void EnemyLegs::AddJoints() {

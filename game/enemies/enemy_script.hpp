@@ -23,6 +23,7 @@
 #include "engine/kits/ragdoll.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/particle_effect.hpp"
+#include "game/enemies/attack_cycle.hpp"
 #include "game/route/stage_entries.hpp"
 #include "game/route/waypoints.hpp"
 
@@ -31,11 +32,11 @@ class EnemyLegs;
 class EnemyScript : public engine::Component, public StageEnemy {
   public:
     // Added to Speed: units per second of scaled time.
-    static constexpr float kBaseSpeed = 0.9f;
+    static constexpr float kBaseSpeed = enemy_cycle::kBaseSpeed;
     // A head hit by an arrow pushes from this far below the arrow.
     static constexpr float kHeadPushDrop = 0.8f;
     // Arrow copies are authored for a rig scaled 100 times; the copy undoes it.
-    static constexpr float kArrowDummyScale = 0.01f;
+    static constexpr float kArrowDummyScale = enemy_cycle::kArrowDummyScale;
 
     // Raised at the moment of every enemy shot (or hurting punch).
     static inline engine::Event<> OnEnemyShot;

@@ -3,6 +3,7 @@
 #include "engine/data/content.hpp"
 #include "game/enemies/enemy_limb.hpp"
 #include "game/enemies/enemy_script.hpp"
+#include "game/enemies/hazards_register.hpp"
 
 namespace {
 
@@ -104,4 +105,5 @@ void RegisterEnemyTypes(engine::TypeRegistry& registry) {
     RegisterEnemy(registry);
     RegisterLimbs(registry);
     engine::SceneChecks::Add("enemies", CheckEnemies);
+    RegisterHazardTypes(registry);
 }
