@@ -51,7 +51,8 @@ void ExplosiveBarrel::Explode() {
     exploded = true;
     OnExplosion.Raise();
     if (Source && ExplosionSound) Source->PlayOneShot(ExplosionSound);
-    for (engine::MeshRenderer* renderer : GetObject().GetComponents<engine::MeshRenderer>())
+    // Its markings are part of it: nothing of the barrel is drawn any more.
+    for (auto* renderer : GetObject().GetComponentsInChildren<engine::MeshRenderer>(true))
         renderer->SetEnabled(false);
     // Entries destroyed since the barrel was made (a sliced enemy) are skipped.
     for (const auto& dismemberable : Dismemberables)
