@@ -15,7 +15,10 @@ namespace game_test {
 class HazardsWorld : public EnemiesWorld {
   protected:
     HazardsWorld() {
-        ExplosiveBarrel::OnExplosion.Add([this] { explosion_times_.push_back(Now()); });
+        ExplosiveBarrel::OnExplosion.Add([this] {
+            explosion_times_.push_back(Now());
+            explosion_real_times_.push_back(World().GetTime().RealNow());
+        });
         TargetScript::OnTargetHit.Add([this] { ++targets_hit_; });
         GameManager::OnChangeGameStatus.Add([this](GameStatus status) {
             if (status == GameStatus::gameover) ++gameovers_;
@@ -45,7 +48,8 @@ class HazardsWorld : public EnemiesWorld {
     }
     void Shoot(engine::Object& part) { Shoot(part, *MakeBullet(20.0f)); }
 
-    std::vector<double> explosion_times_;
+    std::vector<double> explosion_times_;  // game time
+    std::vector<double> explosion_real_times_;
     int targets_hit_ = 0;
     int gameovers_ = 0;
 };
