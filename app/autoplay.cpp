@@ -7,8 +7,13 @@
 #include "engine/input/pointer.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "game/enemies/enemy_dismemberable.hpp"
 #include "game/enemies/enemy_limb.hpp"
 #include "game/enemies/enemy_script.hpp"
+#include "game/enemies/explosive_barrel.hpp"
+#include "game/enemies/hostage_script.hpp"
+#include "game/enemies/target_script.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/route/player_controller.hpp"
 #include "game/weapons/weapon_controller.hpp"
@@ -20,6 +25,9 @@ constexpr float kFrameSeconds = 1.0f / 60.0f;  // the headless clock's frame, re
 constexpr float kScreenMargin = 8.0f;          // pixels: a figure at the very edge is missed
 constexpr float kMinDepth = 0.5f;              // metres: closer is inside the character
 constexpr float kHiddenSlack = 0.3f;           // metres short of the point that still count
+constexpr float kBoardCentre = 0.48f;          // metres up the board from its hinge
+constexpr float kUprightCos = 0.9f;            // a board this close to vertical is up
+constexpr uint64_t kTrackFrames = 60;          // a crawl is judged over a second
 
 uint64_t KeyOf(const engine::Object& object) {
     engine::Handle handle = object.GetHandle();
@@ -38,7 +46,25 @@ bool SeeThrough(const engine::Object& object) {
            object.GetComponent<ArrowScript>() != nullptr;
 }
 
+// Whether a part of the figure is drawn: a player sees a head that is there.
+bool Shown(const engine::Object* part) {
+    if (!part || !part->ActiveInHierarchy()) return false;
+    for (auto* renderer : part->GetComponentsInChildren<engine::MeshRenderer>())
+        if (renderer->Enabled()) return true;
+    return false;
+}
+
 }  // namespace
+
+bool NearLineOfFire(engine::Vec3 gun, engine::Vec3 mark, engine::Vec3 point, float clearance) {
+    engine::Vec3 along = mark - gun;
+    float length = glm::length(along);
+    if (length < 1e-4f) return glm::distance(gun, point) < clearance;
+    along /= length;
+    float t = glm::dot(point - gun, along);
+    if (t < 0.0f) return false;  // behind the gun
+    return glm::distance(gun + along * t, point) < clearance;
+}
 
 engine::Vec2 TouchFor(const engine::Camera& camera, const WeaponController* weapon,
                       engine::Vec3 mark) {
@@ -109,11 +135,114 @@ std::optional<SeenEnemy> AutoplayBot::Look(const engine::Camera& camera, engine:
             feet = std::min(feet, part->transform.Position().y);
     seen.standing = seen.head.y - ground > kStandingHeadHeight &&
                     feet - ground < kStandingFeetHeight && seen.head.y > seen.torso.y;
-    engine::Vec3 screen = camera.WorldToScreenPoint(seen.head);
+    Seen(camera, enemy, seen.head, seen);
+    return seen;
+}
+
+// Depth and view from `point`; the torso may show where the head is hidden.
+bool AutoplayBot::Seen(const engine::Camera& camera, engine::Object& object, engine::Vec3 point,
+                       SeenEnemy& seen) const {
+    engine::Vec3 screen = camera.WorldToScreenPoint(point);
     seen.depth = screen.z;
     seen.in_view = OnScreen(screen) && screen.z < kMaxRange &&
-                   (Visible(camera, enemy, seen.head) || Visible(camera, enemy, seen.torso));
-    return seen;
+                   (Visible(camera, object, point) || Visible(camera, object, seen.torso));
+    return seen.in_view;
+}
+
+void AutoplayBot::AddFigures(engine::World& world, const engine::Camera& camera,
+                             std::vector<Mark>& marks) {
+    for (EnemyScript* enemy : world.FindAll<EnemyScript>()) {
+        std::optional<SeenEnemy> seen = Look(camera, enemy->GetObject());
+        if (seen && seen->standing && seen->in_view)
+            marks.push_back({&enemy->GetObject(), *seen, seen->depth});
+    }
+    const uint64_t frame = world.GetTime().FrameCount();
+    for (EnemyDismemberable* enemy : world.FindAll<EnemyDismemberable>()) {
+        engine::Object& figure = enemy->GetObject();
+        std::optional<SeenEnemy> seen = Look(camera, figure);
+        // Without its head it is dead, whatever the body still does.
+        if (!seen || !seen->in_view || !Shown(figure.FindChild("Body/Head/Mesh"))) continue;
+        if (!Crawling(figure, *seen, frame) && !seen->standing) continue;
+        if (NearHostage(world, seen->torso, kGlanceReach)) seen->head = seen->torso;
+        marks.push_back({&figure, *seen, seen->depth});
+    }
+}
+
+bool AutoplayBot::Crawling(engine::Object& figure, const SeenEnemy& seen, uint64_t frame) {
+    Track& track = tracks_.try_emplace(KeyOf(figure), Track{seen.torso, frame, true}).first->second;
+    if (frame >= track.frame + kTrackFrames) {
+        track.moving = glm::distance(track.torso, seen.torso) > kCrawlMetres;
+        track.torso = seen.torso;
+        track.frame = frame;
+    }
+    return !seen.standing && track.moving;
+}
+
+// A board that stands upright shows its face; the point is its middle.
+void AutoplayBot::AddTargets(engine::World& world, const engine::Camera& camera,
+                             std::vector<Mark>& marks) {
+    for (TargetScript* target : world.FindAll<TargetScript>()) {
+        engine::Object* board = target->TargetContainer.Get();
+        if (!board || board->transform.Up().y < kUprightCos) continue;
+        SeenEnemy seen;
+        seen.head = seen.torso = board->transform.Position() + board->transform.Up() * kBoardCentre;
+        seen.standing = true;
+        if (Seen(camera, target->GetObject(), seen.head, seen))
+            marks.push_back({&target->GetObject(), seen, seen.depth});
+    }
+}
+
+// A barrel still drawn, with a standing enemy close to it, is a good shot.
+void AutoplayBot::AddBarrels(engine::World& world, const engine::Camera& camera,
+                             std::vector<Mark>& marks) {
+    std::vector<engine::Vec3> standing;
+    for (const Mark& mark : marks)
+        if (!mark.object->GetComponent<TargetScript>()) standing.push_back(mark.seen.torso);
+    for (ExplosiveBarrel* barrel : world.FindAll<ExplosiveBarrel>()) {
+        engine::Object& object = barrel->GetObject();
+        auto* renderer = object.GetComponent<engine::MeshRenderer>();
+        if (!renderer || !renderer->Enabled()) continue;
+        engine::Vec3 at = object.transform.Position();
+        bool crowded = std::any_of(standing.begin(), standing.end(), [&](engine::Vec3 torso) {
+            return glm::distance(engine::Vec2(torso.x, torso.z), engine::Vec2(at.x, at.z)) <
+                   kBarrelReach;
+        });
+        SeenEnemy seen;
+        seen.head = seen.torso = at;
+        seen.standing = true;
+        if (crowded && Seen(camera, object, at, seen))
+            marks.push_back({&object, seen, seen.depth - kBarrelPreference});
+    }
+}
+
+std::vector<AutoplayBot::Mark> AutoplayBot::Marks(engine::World& world,
+                                                  const engine::Camera& camera) {
+    std::vector<Mark> marks;
+    AddFigures(world, camera, marks);
+    AddTargets(world, camera, marks);
+    AddBarrels(world, camera, marks);
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const Mark& a, const Mark& b) { return a.preference < b.preference; });
+    return marks;
+}
+
+bool AutoplayBot::NearHostage(engine::World& world, engine::Vec3 point, float reach) const {
+    for (HostageScript* hostage : world.FindAll<HostageScript>())
+        if (glm::distance(hostage->GetTransform().Position(), point) < reach) return true;
+    return false;
+}
+
+// What a player sees of a hostage is its whole figure: no shot passes near it.
+bool AutoplayBot::SafeFromHostages(engine::World& world, const WeaponController* weapon,
+                                   engine::Vec3 point) const {
+    engine::Camera* camera = engine::Camera::Main();
+    engine::Vec3 gun = weapon ? weapon->GetTransform().Position()
+                              : (camera ? camera->GetTransform().Position() : engine::Vec3(0.0f));
+    for (HostageScript* hostage : world.FindAll<HostageScript>())
+        for (auto* part : hostage->GetObject().GetComponentsInChildren<HostageMemberScript>())
+            if (NearLineOfFire(gun, point, part->GetTransform().Position(), kHostageClearance))
+                return false;
+    return true;
 }
 
 // The screen point of the head or the torso, off by a seeded error of about
@@ -146,15 +275,16 @@ void AutoplayBot::OnFrame() {
         return;
     }
 
+    // The best mark whose line of fire keeps clear of every hostage; none: wait.
     engine::Object* nearest = nullptr;
     SeenEnemy nearest_seen;
-    for (EnemyScript* enemy : world.FindAll<EnemyScript>()) {
-        std::optional<SeenEnemy> seen = Look(*camera, enemy->GetObject());
-        if (!seen || !seen->standing || !seen->in_view) continue;
-        if (!nearest || seen->depth < nearest_seen.depth) {
-            nearest = &enemy->GetObject();
-            nearest_seen = *seen;
-        }
+    for (const Mark& mark : Marks(world, *camera)) {
+        if (!SafeFromHostages(world, weapon, mark.seen.head) ||
+            !SafeFromHostages(world, weapon, mark.seen.torso))
+            continue;
+        nearest = mark.object;
+        nearest_seen = mark.seen;
+        break;
     }
     if (!nearest) {
         if (automatic) Release(world);

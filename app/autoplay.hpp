@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
@@ -48,7 +49,8 @@ class BotRandom {
 engine::Vec2 TouchFor(const engine::Camera& camera, const WeaponController* weapon,
                       engine::Vec3 mark);
 
-// What the bot sees of one enemy this frame.
+// What the bot sees of one enemy this frame (or of a target or a barrel, whose
+// head and torso are the one point to shoot at).
 struct SeenEnemy {
     engine::Vec3 head{0.0f};  // world positions
     engine::Vec3 torso{0.0f};
@@ -56,6 +58,10 @@ struct SeenEnemy {
     bool standing = false;
     bool in_view = false;  // on screen, in front, not hidden
 };
+
+// The line a shot from `gun` at `mark` flies along, past the mark too: whether
+// it comes within `clearance` metres of `point`.
+bool NearLineOfFire(engine::Vec3 gun, engine::Vec3 mark, engine::Vec3 point, float clearance);
 
 class AutoplayBot : public engine::Component {
   public:
@@ -73,6 +79,17 @@ class AutoplayBot : public engine::Component {
     // and its feet are near it.
     static constexpr float kStandingHeadHeight = 1.25f;
     static constexpr float kStandingFeetHeight = 0.7f;
+    // Never a shot whose line passes this close to a hostage's body parts (metres).
+    static constexpr float kHostageClearance = 0.7f;
+    // A barrel is worth a shot when a standing enemy is this close to it (metres);
+    // it is then preferred as if it were this much nearer.
+    static constexpr float kBarrelReach = 2.2f;
+    static constexpr float kBarrelPreference = 6.0f;
+    // Bullets skid off a dismemberable figure's round head and fly on; with a
+    // hostage this close to it (metres) the bot aims at its flat torso only.
+    static constexpr float kGlanceReach = 6.0f;
+    // A fallen figure lies still; one that crawls moves more than this in a second.
+    static constexpr float kCrawlMetres = 0.02f;
 
     void Seed(uint64_t seed) { random_ = BotRandom(seed); }
 
@@ -80,8 +97,31 @@ class AutoplayBot : public engine::Component {
     void OnFrame() override;
 
   private:
+    struct Mark {
+        engine::Object* object = nullptr;
+        SeenEnemy seen;
+        float preference = 0.0f;  // the depth it is ranked by
+    };
+    struct Track {
+        engine::Vec3 torso{0.0f};
+        uint64_t frame = 0;
+        bool moving = true;
+    };
+
     void Release(engine::World& world);
     std::optional<SeenEnemy> Look(const engine::Camera& camera, engine::Object& enemy);
+    // Every mark in view that a player would shoot at now, best first.
+    std::vector<Mark> Marks(engine::World& world, const engine::Camera& camera);
+    void AddFigures(engine::World& world, const engine::Camera& camera, std::vector<Mark>& marks);
+    void AddTargets(engine::World& world, const engine::Camera& camera, std::vector<Mark>& marks);
+    void AddBarrels(engine::World& world, const engine::Camera& camera, std::vector<Mark>& marks);
+    // A dismemberable figure down on the ground still counts while it crawls.
+    bool Crawling(engine::Object& figure, const SeenEnemy& seen, uint64_t frame);
+    bool SafeFromHostages(engine::World& world, const WeaponController* weapon,
+                          engine::Vec3 point) const;
+    bool NearHostage(engine::World& world, engine::Vec3 point, float reach) const;
+    bool Seen(const engine::Camera& camera, engine::Object& object, engine::Vec3 point,
+              SeenEnemy& seen) const;
     bool Visible(const engine::Camera& camera, engine::Object& enemy, engine::Vec3 point) const;
     engine::Vec2 AimAt(const engine::Camera& camera, const WeaponController* weapon,
                        const SeenEnemy& seen);
@@ -90,6 +130,7 @@ class AutoplayBot : public engine::Component {
     BotRandom random_{1};
     // Ground height of each enemy, by object id, from when it was first seen.
     std::unordered_map<uint64_t, float> ground_;
+    std::unordered_map<uint64_t, Track> tracks_;  // dismemberable figures' torsos, by object id
     uint64_t target_ = 0;       // object id of the enemy aimed at; 0 none
     uint64_t ready_frame_ = 0;  // no tap before this frame
     uint64_t release_frame_ = 0;
