@@ -65,14 +65,7 @@ TEST_F(EnemyContentCheck, AMalformedEnemyFieldIsAnErrorAtItsPlace) {
 // The app's demo types are not registered here: only the enemies' files count.
 TEST_F(EnemyContentCheck, TheShippedEnemiesAndTheirSandboxAreClean) {
     engine::ValidationReport report = engine::ValidateContent(RAILSTRIKE_CONTENT);
-    std::vector<std::string> ours;
-    const std::string folder = RAILSTRIKE_CONTENT;
-    for (const std::string& problem : report.problems.Formatted()) {
-        std::string file = problem.substr(0, problem.find(':'));
-        if (file.starts_with(folder)) file = file.substr(folder.size());
-        if (file.find("enem") != std::string::npos) ours.push_back(problem);
-    }
-    EXPECT_THAT(ours, testing::IsEmpty());
+    EXPECT_THAT(ProblemsOf(report.problems, {"enem"}), testing::IsEmpty());
     EXPECT_GE(report.templates, 8);
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "../flow/flow_fixture.hpp"
 #include "engine/animation/register.hpp"
@@ -27,6 +29,24 @@
 #include "game/weapons/register.hpp"
 
 namespace game_test {
+
+// The problems of the content folder's files whose path below the folder holds
+// one of `names`.
+inline std::vector<std::string> ProblemsOf(const engine::Problems& problems,
+                                           std::initializer_list<const char*> names) {
+    std::vector<std::string> ours;
+    const std::string folder = RAILSTRIKE_CONTENT;
+    for (const std::string& problem : problems.Formatted()) {
+        std::string file = problem.substr(0, problem.find(':'));
+        if (file.starts_with(folder)) file = file.substr(folder.size());
+        for (const char* name : names)
+            if (file.find(name) != std::string::npos) {
+                ours.push_back(problem);
+                break;
+            }
+    }
+    return ours;
+}
 
 class EnemiesWorld : public GameWorld {
   protected:

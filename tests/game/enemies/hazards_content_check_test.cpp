@@ -60,15 +60,9 @@ TEST_F(HazardContentCheck, SetUpsThatPlayWronglyAreWarnedAtTheObject) {
 
 TEST_F(HazardContentCheck, TheShippedHazardsAndTheirSandboxAreClean) {
     engine::ValidationReport report = engine::ValidateContent(RAILSTRIKE_CONTENT);
-    std::vector<std::string> ours;
-    const std::string folder = RAILSTRIKE_CONTENT;
-    for (const std::string& problem : report.problems.Formatted()) {
-        std::string file = problem.substr(0, problem.find(':'));
-        if (file.starts_with(folder)) file = file.substr(folder.size());
-        for (const char* name : {"hazard", "dismember", "zombie", "arrow_carrier", "target_"})
-            if (file.find(name) != std::string::npos) ours.push_back(problem);
-    }
-    EXPECT_THAT(ours, testing::IsEmpty());
+    EXPECT_THAT(ProblemsOf(report.problems,
+                           {"hazard", "dismember", "zombie", "arrow_carrier", "target_"}),
+                testing::IsEmpty());
 }
 
 }  // namespace
