@@ -73,7 +73,10 @@ TEST_F(TargetTest, TheBoardRisesFallsAtOneBulletAndLeavesTheStage) {
     EXPECT_FALSE(hit->ActiveSelf());  // consumed
     EXPECT_TRUE(target_->rotating);
     EXPECT_TRUE(Listed(target_->GetObject().Parent()));
-    StepSeconds(0.3);
+    StepSeconds(0.125);
+    EXPECT_GT(BoardX(), 5.0f);  // half way down, the short way
+    EXPECT_LT(BoardX(), 85.0f);
+    StepSeconds(0.2);
     EXPECT_NEAR(BoardX(), 90.0f, 0.01f);
     EXPECT_FALSE(target_->working);
     EXPECT_FALSE(Listed(target_->GetObject().Parent()));
@@ -229,6 +232,32 @@ TEST_F(HostageTest, TheArrowCarrierTakesEachEquippedArrowCopy) {
     world_->Destroy(carrier);
     Step();
     WeaponController::ToggleArrow.Raise(before);  // no handler left behind
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// A stop that faces another way: the board still rises to face along the stage.
+TEST_F(TargetTest, ATurnedStageRaisesItsBoardFacingTheSameWay) {
+    for (float yaw : {30.0f, -50.0f, 180.0f}) {
+        SCOPED_TRACE(yaw);
+        Started();
+        stage_->transform.SetEulerAngles({0, yaw, 0});
+        target_->TargetContainer->transform.SetLocalEulerAngles({0, 0, 0});
+        engine::Vec3 facing = target_->TargetContainer->transform.Forward();
+        // As the scene start lays it down, then the stage wakes it.
+        engine::Vec3 euler = target_->TargetContainer->transform.EulerAngles();
+        target_->TargetContainer->transform.SetEulerAngles({90, euler.y, euler.z});
+        target_->Erect();
+        StepSeconds(0.6);
+        EXPECT_NEAR(target_->TargetContainer->transform.Up().y, 1.0f, 1e-3f);
+        EXPECT_NEAR(glm::dot(target_->TargetContainer->transform.Forward(), facing), 1.0f, 1e-3f);
+        world_->Destroy(stage_);
+        Step();
+    }
 }
 
 }  // namespace
