@@ -163,6 +163,7 @@ void AutoplayBot::AddFigures(engine::World& world, const engine::Camera& camera,
         // Without its head it is dead, whatever the body still does.
         if (!seen || !seen->in_view || !Shown(figure.FindChild("Body/Head/Mesh"))) continue;
         if (!Crawling(figure, *seen, frame) && !seen->standing) continue;
+        if (NearHostage(world, seen->torso, kGlanceHold)) continue;
         if (NearHostage(world, seen->torso, kGlanceReach)) seen->head = seen->torso;
         marks.push_back({&figure, *seen, seen->depth});
     }

@@ -88,6 +88,8 @@ class AutoplayBot : public engine::Component {
     // Bullets skid off a dismemberable figure's round head and fly on; with a
     // hostage this close to it (metres) the bot aims at its flat torso only.
     static constexpr float kGlanceReach = 6.0f;
+    // Closer than this (metres) the bot holds its fire until the figure moves on.
+    static constexpr float kGlanceHold = 3.0f;
     // A fallen figure lies still; one that crawls moves more than this in a second.
     static constexpr float kCrawlMetres = 0.02f;
 

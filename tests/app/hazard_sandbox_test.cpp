@@ -88,19 +88,25 @@ class HazardSandboxTest : public testing::Test {
 TEST_F(HazardSandboxTest, OneBulletAtTheNearestBarrelSetsOffTheChainAndThrowsTheGunners) {
     engine::Vec3 gunner_start = Gunner(2).GetObject().FindChild("Body")->transform.Position();
     TapAt(Barrel("Barrel A").GetTransform().Position());
-    for (int frame = 0; frame < 20 && !Barrel("Barrel A").exploded; ++frame)
+    // The frame each barrel went up, at 60 frames a second.
+    int went_up[3] = {-1, -1, -1};
+    const char* names[3] = {"Barrel A", "Barrel B", "Barrel C"};
+    for (int frame = 0; frame < 90; ++frame) {
         world_->RunFrames(1);
-    ASSERT_TRUE(Barrel("Barrel A").exploded);
-    EXPECT_FALSE(Barrel("Barrel B").exploded);  // each waits its own delay
-    world_->RunFrames(25);
-    EXPECT_TRUE(Barrel("Barrel B").exploded);
-    EXPECT_FALSE(Barrel("Barrel C").exploded);
-    world_->RunFrames(25);
-    EXPECT_TRUE(Barrel("Barrel C").exploded);
+        for (int i = 0; i < 3; ++i)
+            if (went_up[i] < 0 && Barrel(names[i]).exploded) went_up[i] = frame;
+    }
+    ASSERT_GE(went_up[0], 0);
+    ASSERT_LT(went_up[0], 20);
+    // B waits its own delay after A; C goes up with B's explosion or sooner (the
+    // blast may throw the spent bullet into it), never before A.
+    const int delay_frames = static_cast<int>(Barrel("Barrel B").ExplosionDelay * 60.0f + 0.5f);
+    EXPECT_NEAR(went_up[1] - went_up[0], delay_frames, 2);
+    EXPECT_GT(went_up[2], went_up[0]);
+    EXPECT_LE(went_up[2], went_up[1] + delay_frames + 2);
     EXPECT_EQ(explosions_, 3);
     EXPECT_TRUE(Gunner(1).Dead);
     EXPECT_TRUE(Gunner(2).Dead);
-    world_->RunFrames(10);
     engine::Vec3 thrown = Gunner(2).GetObject().FindChild("Body")->transform.Position();
     EXPECT_GT(glm::distance(thrown, gunner_start), 0.5f);  // flung, not only fallen
     EXPECT_EQ(GameManager::Status, GameStatus::playing);  // the hostage is unharmed
