@@ -211,6 +211,22 @@ TEST_F(DismemberableTest, ABarrelTearsEverythingOffWithoutCrawling) {
     EXPECT_TRUE(Removal(enemy).dead);
 }
 
+// Limbs already off are released, pushed and bled again, and the body shaken again.
+TEST_F(DismemberableTest, AnExplosionAfterALimbReleasesItsCopyAgain) {
+    EnemyDismemberable* enemy = Started();
+    ShootOff(enemy, "Body/LeftArm", 3);
+    auto blood = [&] {
+        int count = 0;
+        for (engine::Object* child : enemy->GetObject().Children())
+            count += child->Name() == "Blood Spray";
+        return count;
+    };
+    ASSERT_EQ(blood(), 1);
+    Removal(enemy).ShootOffAllMembers();
+    EXPECT_EQ(blood(), 1 + 4 + 1);  // the left arm again, the three others, the head's pieces
+    EXPECT_EQ(Removal(enemy).minus_legs, 3);
+}
+
 TEST_F(DismemberableTest, AnExplosionAfterTheHeadChangesNothingButItsFlag) {
     EnemyDismemberable* enemy = Started();
     ShootOff(enemy, "Body/Head", 3);
