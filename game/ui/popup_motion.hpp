@@ -1,7 +1,8 @@
 #pragma once
 // How a score pop-up shows: it rises and fades out over its lifetime, then
 // switches itself off through the ScoreDisable on its object. A pop-up moved
-// while it shows (its pool came round to it again) starts over from there.
+// while it shows (its pool came round to it again) starts over from there. One
+// placed near a side of the screen is shown whole, moved in from the edge.
 // Real time: a slow motion does not leave words hanging on the screen.
 
 #include "engine/core/math.hpp"

@@ -1,5 +1,6 @@
 #include "game/ui/register_screens.hpp"
 
+#include "game/ui/hit_feedback.hpp"
 #include "game/ui/money_for_hits.hpp"
 #include "game/ui/popup_motion.hpp"
 #include "game/ui/ui_script.hpp"
@@ -36,4 +37,17 @@ void RegisterScreenTypes(engine::TypeRegistry& registry) {
         .Field("MoneyPerHit", &MoneyForHits::MoneyPerHit)
         .Field("MoneyPerHeadshot", &MoneyForHits::MoneyPerHeadshot)
         .Field("Player", &MoneyForHits::Player);
+    registry.Component<ShotsLeftText>()
+        .Field("Full", &ShotsLeftText::Full)
+        .Field("Empty", &ShotsLeftText::Empty)
+        .Field("Player", &ShotsLeftText::Player);
+    registry.Component<HitFlash>()
+        .Field("FlashSeconds", &HitFlash::FlashSeconds)
+        .Field("ShakeSeconds", &HitFlash::ShakeSeconds)
+        .Field("ShakeAmplitude", &HitFlash::ShakeAmplitude)
+        .Field("Player", &HitFlash::Player);
+    registry.Component<HitMarker>()
+        .Field("ShowSeconds", &HitMarker::ShowSeconds)
+        .Field("BodySize", &HitMarker::BodySize)
+        .Field("HeadSize", &HitMarker::HeadSize);
 }
