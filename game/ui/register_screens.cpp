@@ -2,6 +2,7 @@
 
 #include "game/ui/hit_feedback.hpp"
 #include "game/ui/money_for_hits.hpp"
+#include "game/ui/pause_menu.hpp"
 #include "game/ui/popup_motion.hpp"
 #include "game/ui/ui_script.hpp"
 
@@ -46,6 +47,10 @@ void RegisterScreenTypes(engine::TypeRegistry& registry) {
         .Field("ShakeSeconds", &HitFlash::ShakeSeconds)
         .Field("ShakeAmplitude", &HitFlash::ShakeAmplitude)
         .Field("Player", &HitFlash::Player);
+    registry.Component<PauseMenu>()
+        .Field("Overlay", &PauseMenu::Overlay)
+        .Operation("Resume", &PauseMenu::Resume)
+        .Operation("Retry", &PauseMenu::Retry);
     registry.Component<HitMarker>()
         .Field("ShowSeconds", &HitMarker::ShowSeconds)
         .Field("BodySize", &HitMarker::BodySize)
