@@ -226,8 +226,9 @@ void Session::StartReplayedPause() {
     const engine::FramePause& pause = replay_.pauses[next_replayed_pause_];
     if (pause.frame != world_->GetTime().FrameCount() + 1) return;
     ++next_replayed_pause_;
-    held_pause_frames_ = static_cast<int>(std::max<int64_t>(
-        1, (pause.nanoseconds + engine::kDefaultStepNanoseconds / 2) / engine::kDefaultStepNanoseconds));
+    held_pause_frames_ = static_cast<int>(
+        std::max<int64_t>(1, (pause.nanoseconds + engine::kDefaultStepNanoseconds / 2) /
+                                 engine::kDefaultStepNanoseconds));
     world_->SetPaused(true);
 }
 

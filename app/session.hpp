@@ -82,9 +82,9 @@ class Session {
     std::vector<engine::FramePause> pauses_;         // each pause's, for --record
     RunClock clock_ = RunClock::Deterministic;
     std::chrono::steady_clock::time_point pause_began_;
-    int paused_frames_ = 0;            // of the pause going on
+    int paused_frames_ = 0;  // of the pause going on
     std::size_t next_replayed_pause_ = 0;
-    int held_pause_frames_ = 0;        // left of a replayed pause
+    int held_pause_frames_ = 0;  // left of a replayed pause
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<StoreInUse> store_in_use_;
     std::unique_ptr<engine::World> world_;

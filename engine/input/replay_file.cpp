@@ -158,13 +158,15 @@ std::string FormatReplay(const Replay& replay) {
     std::size_t next_event = 0, next_step = 0;
     auto until = [&](uint64_t frame) {  // every step and event of frames before `frame`
         while (true) {
-            uint64_t step_frame = next_step < replay.steps.size() ? replay.steps[next_step].frame : UINT64_MAX;
+            uint64_t step_frame =
+                next_step < replay.steps.size() ? replay.steps[next_step].frame : UINT64_MAX;
             uint64_t event_frame =
                 next_event < replay.events.size() ? replay.events[next_event].frame : UINT64_MAX;
             if (std::min(step_frame, event_frame) >= frame) return;
             if (step_frame <= event_frame) {
                 const FrameStep& step = replay.steps[next_step++];
-                text += std::to_string(step.frame) + " step " + FormatSeconds(step.nanoseconds) + "\n";
+                text +=
+                    std::to_string(step.frame) + " step " + FormatSeconds(step.nanoseconds) + "\n";
             } else {
                 text += FormatEvent(replay.events[next_event++]);
             }

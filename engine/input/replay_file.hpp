@@ -65,7 +65,7 @@ struct FramePause {
 
 struct Replay {
     std::vector<PointerEvent> events;
-    std::vector<FrameStep> steps;  // by frame, ascending; empty: the deterministic clock
+    std::vector<FrameStep> steps;    // by frame, ascending; empty: the deterministic clock
     std::vector<FramePause> pauses;  // by frame, ascending
 
     friend bool operator==(const Replay&, const Replay&) = default;

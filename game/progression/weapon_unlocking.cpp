@@ -66,7 +66,8 @@ void WeaponUnlocking::OnStart() {
     CheckLastUnlock();
     ChangeWeapon(DefaultWeapon);
     engine::Store::SetInt(kLastLevelKey, current_level);
-    if (!current_weapon_) CurrentPercentage = 0.0f;  // every weapon owned; the store keeps its value
+    if (!current_weapon_)
+        CurrentPercentage = 0.0f;  // every weapon owned; the store keeps its value
 }
 
 // A full bar does not carry a remainder over: the next bar begins with one step.
@@ -105,7 +106,8 @@ void WeaponUnlocking::ChangeWeapon(WeaponRef weapon) {
 void WeaponUnlocking::TakeWeapon() {
     if (!current_weapon_) return;
     UnlockedWeapon = current_weapon_;
-    if (WeaponController* controller = Player.Get()) controller->ChangeCurrentWeapon(UnlockedWeapon);
+    if (WeaponController* controller = Player.Get())
+        controller->ChangeCurrentWeapon(UnlockedWeapon);
     DefaultWeapon = UnlockedWeapon;
     engine::Store::SetString(kDefaultWeaponKey, UnlockedWeapon->WeaponID);
     if (Contains(AvailableWeapons, UnlockedWeapon)) return;

@@ -33,10 +33,11 @@ void FogScript::OnFrame() {
     engine::Transform& fog = GetObject().transform;
     engine::Vec3 here = fog.Position();
     engine::Vec3 target{here.x, player->transform.Position().y - kDepthBelowPlayer, here.z};
-    fog.SetPosition(engine::SmoothDamp(here, target, Speed, kSmoothSeconds,
-                                       engine::Time::DeltaTime(), -1.0f));
+    fog.SetPosition(
+        engine::SmoothDamp(here, target, Speed, kSmoothSeconds, engine::Time::DeltaTime(), -1.0f));
 }
 
 void SunRotation::OnFrame() {
-    GetObject().transform.Rotate(engine::Vec3{0, 0, 1}, kDegreesPerSecond * engine::Time::DeltaTime());
+    GetObject().transform.Rotate(engine::Vec3{0, 0, 1},
+                                 kDegreesPerSecond * engine::Time::DeltaTime());
 }

@@ -34,9 +34,9 @@ class ShotsLeftText : public engine::Component {
 // enemy shot the player controller counts flashes it and shakes the camera.
 class HitFlash : public engine::Component {
   public:
-    float FlashSeconds = 0.35f;       // real seconds from full red to none
-    float ShakeSeconds = 0.25f;       // real seconds
-    float ShakeAmplitude = 0.04f;     // units, at the start; falls to 0
+    float FlashSeconds = 0.35f;            // real seconds from full red to none
+    float ShakeSeconds = 0.25f;            // real seconds
+    float ShakeAmplitude = 0.04f;          // units, at the start; falls to 0
     engine::Ref<PlayerController> Player;  // found when created when not set
 
   protected:
@@ -58,8 +58,8 @@ class HitFlash : public engine::Component {
 // time a shot strikes a living enemy, larger for the head, then fading out.
 class HitMarker : public engine::Component {
   public:
-    float ShowSeconds = 0.22f;      // real seconds
-    float BodySize = 56.0f;         // canvas units
+    float ShowSeconds = 0.22f;  // real seconds
+    float BodySize = 56.0f;     // canvas units
     float HeadSize = 96.0f;
 
   protected:

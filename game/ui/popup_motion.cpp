@@ -44,8 +44,10 @@ void PopUpMotion::OnFrame() {
     if (rect->AnchoredPosition != written_) Restart(rect->AnchoredPosition);
     age_seconds_ += engine::Time::RealDeltaTime();
     if (age_seconds_ >= LifetimeSeconds) {
-        if (auto* disable = GetObject().GetComponent<ScoreDisable>()) disable->Disactivation();
-        else GetObject().SetActive(false);
+        if (auto* disable = GetObject().GetComponent<ScoreDisable>())
+            disable->Disactivation();
+        else
+            GetObject().SetActive(false);
         return;
     }
     written_ = KeptInside(*rect, start_ + engine::Vec2{0.0f, RiseUnitsPerSecond * age_seconds_});

@@ -84,19 +84,19 @@ void UIScript::ReloadLevel() {
 // The end-of-level window fills itself in when it is shown (its own components).
 void UIScript::ChangeScreenStatus(GameStatus status) {
     switch (status) {
-    case GameStatus::playing:
-        SetShown(MainMenu, false);
-        SetShown(HUD, true);
-        break;
-    case GameStatus::win:
-        SetShown(SaveProgressScreen, true);
-        SetShown(HUD, false);
-        break;
-    case GameStatus::gameover:
-        SetShown(GameOverScreen, true);
-        break;
-    case GameStatus::pause:
-        break;
+        case GameStatus::playing:
+            SetShown(MainMenu, false);
+            SetShown(HUD, true);
+            break;
+        case GameStatus::win:
+            SetShown(SaveProgressScreen, true);
+            SetShown(HUD, false);
+            break;
+        case GameStatus::gameover:
+            SetShown(GameOverScreen, true);
+            break;
+        case GameStatus::pause:
+            break;
     }
 }
 

@@ -90,11 +90,11 @@ TEST_F(FrameTest, APausedWorldStandsStillAndGoesOnFromWhereItStood) {
     World().SetPaused(true);  // no change, no event
     Journal().clear();
     Step(5);
-    EXPECT_THAT(Journal(), ElementsAre("system:input", "system:paused", "system:render",
-                                       "system:input", "system:paused", "system:render",
-                                       "system:input", "system:paused", "system:render",
-                                       "system:input", "system:paused", "system:render",
-                                       "system:input", "system:paused", "system:render"));
+    EXPECT_THAT(Journal(),
+                ElementsAre("system:input", "system:paused", "system:render", "system:input",
+                            "system:paused", "system:render", "system:input", "system:paused",
+                            "system:render", "system:input", "system:paused", "system:render",
+                            "system:input", "system:paused", "system:render"));
     EXPECT_EQ(World().GetTime().Now(), now);
     EXPECT_EQ(World().GetTime().RealNow(), real);
     EXPECT_EQ(World().GetTime().FrameCount(), frames);

@@ -53,9 +53,10 @@ TEST(ReplayFileTest, FrameStepsReadBackExactlyBeforeTheirFramesEvents) {
 // Pauses come before their frame's step and events; a file with pauses is
 // version 2 even without steps, and one without either stays version 1.
 TEST(ReplayFileTest, PausesReadBackBeforeTheirFramesStepAndEvents) {
-    const Replay replay{{{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
-                        {{2, 16'666'667}, {7, 20'000'000}},
-                        {{2, 4'250'000'000}, {5, 1}, {9, 16'666'667}}};
+    const Replay replay{
+        {{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
+        {{2, 16'666'667}, {7, 20'000'000}},
+        {{2, 4'250'000'000}, {5, 1}, {9, 16'666'667}}};
     const std::string text = FormatReplay(replay);
     EXPECT_THAT(text, testing::StartsWith("railstrike-replay 2\n"));
     EXPECT_THAT(text, HasSubstr("2 pause 4.250000000\n2 step 0.016666667\n2 down 10 20 0\n"
@@ -124,7 +125,8 @@ TEST(ReplayFileTest, BadFilesNameTheLineAndWhatIsWrong) {
         {"railstrike-replay 2\n3 pause\n", "tap.replay:2: expected"},
         {"railstrike-replay 2\n0 pause 1.0\n", "tap.replay:2: the frame"},
         {"railstrike-replay 2\n3 pause -1\n", "tap.replay:2: the pause"},
-        {"railstrike-replay 2\n3 pause 1.0\n3 pause 2.0\n", "tap.replay:3: the frame already has a pause"},
+        {"railstrike-replay 2\n3 pause 1.0\n3 pause 2.0\n",
+         "tap.replay:3: the frame already has a pause"},
         {"railstrike-replay 2\n3 step 0.1\n3 pause 2.0\n", "tap.replay:3: a frame's pause"},
         {"railstrike-replay 2\n3 down 1 2 0\n3 pause 2.0\n", "tap.replay:3: a frame's pause"},
         {"railstrike-replay 2\n4 pause 1.0\n3 down 1 2 0\n", "tap.replay:3: the frame goes back"},
@@ -145,7 +147,8 @@ TEST(ReplayFileTest, FilesThatCannotBeReadOrWrittenAreNamed) {
     std::string error;
     EXPECT_FALSE(ReadReplayFile(folder / "missing.replay", read, error));
     EXPECT_THAT(error, HasSubstr("missing.replay: cannot read"));
-    EXPECT_FALSE(WriteReplayFile(folder / "no folder" / "r.replay", std::vector<PointerEvent>{}, error));
+    EXPECT_FALSE(
+        WriteReplayFile(folder / "no folder" / "r.replay", std::vector<PointerEvent>{}, error));
     EXPECT_THAT(error, HasSubstr("r.replay: cannot write"));
 
     const std::vector<PointerEvent> events = {{2, PointerAction::Down, {4, 5}, 1}};

@@ -12,7 +12,8 @@ namespace {
 class PlayerDataTest : public ProgressionWorld {
   protected:
     PlayerDataTest() {
-        PlayerDataManager::OnChangeMoneyAmount.Add([this](int32_t money) { heard_.push_back(money); });
+        PlayerDataManager::OnChangeMoneyAmount.Add(
+            [this](int32_t money) { heard_.push_back(money); });
     }
     // A record with `starting` money and a HUD whose text shows the balance; the
     // first frame loads it.
@@ -61,7 +62,8 @@ TEST_F(PlayerDataTest, LoadTreatsOnlyAnExactNotFirstAsAnEarlierRun) {
         if (c.first_status) engine::Store::SetString("FirstDataStatus", c.first_status);
         if (c.money_stored) engine::Store::SetInt("Money", c.stored_money);
         world_.reset();  // first: a world restores the current one when it goes
-        world_ = std::make_unique<engine::World>(std::make_unique<engine::FixedStepClock>(1.0 / 60));
+        world_ =
+            std::make_unique<engine::World>(std::make_unique<engine::FixedStepClock>(1.0 / 60));
         heard_.clear();
         PlayerDataManager* manager = Begin();
         EXPECT_EQ(manager->CurrentPlayerData().Money, c.loaded);

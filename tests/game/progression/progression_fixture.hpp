@@ -48,10 +48,11 @@ class ProgressionWorld : public GameWorld {
         std::vector<engine::SceneSource> scenes;
         scenes.push_back({"boot", "", [](engine::Scene&, auto&) { return true; }});
         for (int i = 1; i <= levels; ++i)
-            scenes.push_back({"level" + std::to_string(i), "", [this, i](engine::Scene& scene, auto&) {
-                                  BuildLevel(scene, i);
-                                  return true;
-                              }});
+            scenes.push_back(
+                {"level" + std::to_string(i), "", [this, i](engine::Scene& scene, auto&) {
+                     BuildLevel(scene, i);
+                     return true;
+                 }});
         World().SetBuildList(std::move(scenes));
     }
 

@@ -230,8 +230,8 @@ TEST_F(WeaponUnlockingTest, AFullBarCycleSurvivesRestartsThroughAStoreOnDisk) {
             store = engine::KeyValueStore::Open(file);
             ASSERT_TRUE(store->IsPersistent());
             engine::Store::Use(store.get());
-            world_ = std::make_unique<engine::World>(
-                std::make_unique<engine::FixedStepClock>(1.0 / 60));
+            world_ =
+                std::make_unique<engine::World>(std::make_unique<engine::FixedStepClock>(1.0 / 60));
             UseLevels(3);
         }
         Open(load.level);

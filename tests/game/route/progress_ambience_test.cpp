@@ -22,8 +22,8 @@ TEST(PercentText, WritesTwoDecimalsWithNoDigitBeforeThePointBelowOne) {
         float percent;
         const char* text;
     };
-    const Case cases[] = {{0.0f, ".00"},     {0.004f, ".00"},  {0.5f, ".50"},
-                          {0.999f, "1.00"},  {25.0f, "25.00"}, {37.5f, "37.50"},
+    const Case cases[] = {{0.0f, ".00"},         {0.004f, ".00"},   {0.5f, ".50"},
+                          {0.999f, "1.00"},      {25.0f, "25.00"},  {37.5f, "37.50"},
                           {100.0f / 3, "33.33"}, {100.0f, "100.00"}};
     for (const Case& c : cases)
         EXPECT_EQ(PercentText(c.percent), c.text) << c.percent;

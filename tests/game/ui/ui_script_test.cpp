@@ -66,7 +66,8 @@ class UIScriptTest : public GameUiWorld {
     }
 
     engine::Vec2 ScreenCentre(const engine::Object& widget) {
-        World().System<engine::UiSystem>().Layout(engine::Screen::Width(), engine::Screen::Height());
+        World().System<engine::UiSystem>().Layout(engine::Screen::Width(),
+                                                  engine::Screen::Height());
         return widget.GetComponent<engine::RectTransform>()->ScreenRect().Center();
     }
 
@@ -99,7 +100,8 @@ TEST_F(UIScriptTest, EachStatusSwitchesTheScreensOfItsRow) {
     };
     Step();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.status)) + (c.all_shown_before ? " all" : ""));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.status)) +
+                     (c.all_shown_before ? " all" : ""));
         for (auto& [name, screen] : screens_)
             screen->SetActive(c.all_shown_before || name == "Menu");
         GameManager::ChangeGameStatus(c.status);
@@ -217,7 +219,9 @@ TEST_F(UIScriptTest, APopUpRisesFadesAndSwitchesItselfOff) {
 
 class UISoundsTest : public UIScriptTest {
   protected:
-    engine::NullAudioBackend& Recorder() { return *World().System<engine::AudioSystem>().Recorder(); }
+    engine::NullAudioBackend& Recorder() {
+        return *World().System<engine::AudioSystem>().Recorder();
+    }
 };
 
 TEST_F(UISoundsTest, TheFinishSoundPlaysAtTheStartAndOnEveryWin) {
