@@ -28,8 +28,10 @@ void PlayerProgress::OnFrame() {
     engine::Image* bar = Progress.Get();
     if (!bar) return;
     bar->SetFillAmount(CurrentPercentage + PercentageCoef * RouteShare());
-    if (engine::Text* text = Percentage.Get())
-        text->Content = PercentText(bar->ClampedFillAmount() * 100.0f) + "%";
+    engine::Text* text = Percentage.Get();
+    if (!text || bar->ClampedFillAmount() == shown_fill_) return;
+    shown_fill_ = bar->ClampedFillAmount();
+    text->Content = PercentText(shown_fill_ * 100.0f) + "%";
 }
 
 std::string PercentText(float percent) {

@@ -35,6 +35,9 @@ class PlayerProgress : public engine::Component {
   private:
     // Travelled / total route length; 0 for a route without length (one waypoint).
     float RouteShare() const;
+
+    float shown_fill_ =
+        -1.0f;  // the fill the text was last written for; a frame without change writes nothing
 };
 
 // "#.00" of a value in 0..100: two decimals, no digit before the point below 1.

@@ -31,10 +31,13 @@ void ShotsLeftText::OnFrame() {
     if (!player || !text) return;
     const int32_t limit = std::max(0, player->AmountOfEnemyShotsBeforeDie + 1);
     const int32_t left = std::min(limit, ShotsLeft(*player));
+    if (left == shown_left_ && limit == shown_limit_) return;  // most frames
+    shown_left_ = left;
+    shown_limit_ = limit;
     std::string hearts;
     for (int32_t i = 0; i < limit; ++i)
         hearts += i < left ? Full : Empty;
-    if (text->Content != hearts) text->Content = hearts;  // most frames: unchanged
+    text->Content = hearts;
 }
 
 void HitFlash::OnCreated() {

@@ -28,6 +28,10 @@ class ShotsLeftText : public engine::Component {
   protected:
     void OnCreated() override;
     void OnFrame() override;
+
+  private:
+    int32_t shown_left_ = -1;  // hearts are written only when the count changes
+    int32_t shown_limit_ = -1;
 };
 
 // On the edge overlay (a CanvasGroup over red edge bars, alpha 0 at rest): each
