@@ -10,7 +10,9 @@
 
 #include "app/exit_codes.hpp"
 #include "app/session.hpp"
+#include "binary_run.hpp"
 #include "engine/input/pointer.hpp"
+#include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/flow/game_manager.hpp"
@@ -177,6 +179,49 @@ TEST_F(LevelLoopTest, APauseInTheMiddleOfAStopChangesNothingOfThePlay) {
     EXPECT_EQ(replayed[1], replayed[0]);
     EXPECT_FALSE(held[0]);
     EXPECT_TRUE(held[1]);
+}
+
+// A pause is for a level in play: on the menu, or while a replay plays, a
+// request changes nothing.
+TEST_F(LevelLoopTest, OnlyALevelInPlayPauses) {
+    Session session(options_, err_);
+    ASSERT_EQ(session.Start(), kExitOk) << err_.str();
+    session.Frame();
+    session.RequestPause();
+    EXPECT_FALSE(session.Paused());
+    Tap(session, "Screens/Main Menu/Play");
+    session.RequestPause();
+    EXPECT_TRUE(session.Paused());
+    EXPECT_TRUE(session.World().FindObject("Screens/Pause"));
+    session.RequestPause();  // twice: one pause
+    session.Frame();         // the overlay is laid out
+    Tap(session, "Screens/Pause/Card/Retry");
+    session.Frame();
+    EXPECT_FALSE(session.Paused());
+    EXPECT_EQ(GameManager::Status, GameStatus::pause);  // the level again, on its menu
+    Finish(session);
+}
+
+// Separate runs of the game on one data folder, as a player's days: the record
+// is made once, the bar grows by a level not played last, and a replayed level
+// keeps it.
+TEST_F(LevelLoopTest, RunsOnOneDataFolderCarryTheProgressOn) {
+    const std::string data = (folder_.Path() / "D").string();
+    const std::vector<std::pair<int, float>> runs = {{1, 25.0f}, {1, 25.0f}, {2, 50.0f}};
+    for (auto [level, percentage] : runs) {
+        testing_support::Finished run = testing_support::RunBinaryIn(
+            RAILSTRIKE_SOURCE_DIR, folder_.Path(),
+            {"--headless", "--level", std::to_string(level), "--autostart", "--autoplay",
+             "--frames", "12000", "--seed", "3", "--data-dir", data});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_THAT(run.out, testing::HasSubstr("status=win")) << level;
+        auto store = engine::KeyValueStore::Open(folder_.Path() / "D" / "progress.db");
+        EXPECT_EQ(store->GetString("FirstDataStatus"), "NotFirst");
+        EXPECT_GT(store->GetInt("Money"), 0);
+        EXPECT_FLOAT_EQ(store->GetFloat("CurrentPercentage"), percentage) << level;
+        EXPECT_EQ(store->GetInt("LastLevel"), level - 1);
+        EXPECT_EQ(store->GetString("DefaultWeapon"), "pistol");
+    }
 }
 
 }  // namespace
