@@ -42,7 +42,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     Session session(options, err);
     if (int code = session.Start(); code != kExitOk) return code;
     int frames = options.screenshot ? options.at_frame : options.frames;
-    for (int frame = 0; frame < frames; ++frame)
+    // Frames of play: a replayed pause's frames come on top.
+    while (session.FramesRun() < frames)
         if (!session.Frame()) break;
     if (capture && !session.LoadFailed() &&
         !capture->Write(session.World(), engine::UiSystem::Of(session.World()).DrawData(),

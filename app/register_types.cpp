@@ -9,6 +9,7 @@
 #include "engine/ui/register.hpp"
 #include "game/enemies/register.hpp"
 #include "game/flow/register.hpp"
+#include "game/progression/register.hpp"
 #include "game/route/register.hpp"
 #include "game/ui/register.hpp"
 #include "game/weapons/register.hpp"
@@ -28,6 +29,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     RegisterGameUiTypes(registry);
     RegisterRouteTypes(registry);
     RegisterWeaponTypes(registry);
+    RegisterProgressionTypes(registry);
     RegisterEnemyTypes(registry);
 }
 

@@ -151,7 +151,7 @@ std::unique_ptr<engine::Clock> Session::MakeClock(RunClock clock) {
 }
 
 Session::Session(const Options& options, std::ostream& err, RunClock clock)
-    : options_(options), err_(err) {
+    : options_(options), err_(err), clock_(clock) {
     RegisterAllTypes();
     GameManager::ResetStatics();  // a run starts as the program does
     store_ = engine::KeyValueStore::Open(StoreFile(options));
@@ -187,6 +187,7 @@ int Session::Start() {
     }
     // A scene asked for during the run that fails to load ends the run: nobody
     // may be there to notice that the old scene stayed.
+    world_->PauseChanged().Add([this](bool paused) { PauseChanged(paused); });
     world_->SceneLoadFailed().Add([this](const std::vector<std::string>& errors) {
         PrintErrors(errors, err_);
         load_failed_ = true;
@@ -197,7 +198,48 @@ int Session::Start() {
     return kExitOk;
 }
 
+void Session::RequestPause() {
+    if (Replaying() || world_->Paused() || GameManager::Status != GameStatus::playing) return;
+    world_->SetPaused(true);
+}
+
+// A pause is kept for the frame of play it came before, for as long as it lasted:
+// on the deterministic clock, its frames of 1/60 s.
+void Session::PauseChanged(bool paused) {
+    if (paused) {
+        pause_began_ = std::chrono::steady_clock::now();
+        paused_frames_ = 0;
+        return;
+    }
+    int64_t nanoseconds = static_cast<int64_t>(paused_frames_) * engine::kDefaultStepNanoseconds;
+    if (clock_ == RunClock::Wall && !options_.replay)
+        nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now() - pause_began_)
+                          .count();
+    uint64_t frame = world_->GetTime().FrameCount() + 1;
+    if (pauses_.empty() || pauses_.back().frame != frame) pauses_.push_back({frame, nanoseconds});
+}
+
+// Held for as many frames as the pause lasted at 60 frames a second, at least one.
+void Session::StartReplayedPause() {
+    if (next_replayed_pause_ >= replay_.pauses.size() || world_->Paused()) return;
+    const engine::FramePause& pause = replay_.pauses[next_replayed_pause_];
+    if (pause.frame != world_->GetTime().FrameCount() + 1) return;
+    ++next_replayed_pause_;
+    held_pause_frames_ = static_cast<int>(
+        std::max<int64_t>(1, (pause.nanoseconds + engine::kDefaultStepNanoseconds / 2) /
+                                 engine::kDefaultStepNanoseconds));
+    world_->SetPaused(true);
+}
+
 bool Session::Frame() {
+    StartReplayedPause();
+    if (world_->Paused()) {
+        ++paused_frames_;
+        world_->Frame();  // the interface only: its RESUME may end the pause
+        if (held_pause_frames_ > 0 && --held_pause_frames_ == 0) world_->SetPaused(false);
+        return !load_failed_;
+    }
     world_->Frame();
     if (stepped_clock_)
         steps_.push_back({world_->GetTime().FrameCount(), stepped_clock_->LastStepNanoseconds()});
@@ -221,7 +263,7 @@ int Session::Finish(std::ostream& out) {
     out << (range_ ? RangeResultLine(range_->Figures()) : ResultLine(summary)) << '\n';
     std::string error;
     if (options_.record &&
-        !engine::WriteReplayFile(*options_.record, {std::move(events), steps_}, error)) {
+        !engine::WriteReplayFile(*options_.record, {std::move(events), steps_, pauses_}, error)) {
         err_ << "railstrike: " << error << '\n';
         return kExitFailure;
     }

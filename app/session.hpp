@@ -3,6 +3,7 @@
 // the deterministic clock, the content, the first scene, autostart, replayed
 // pointer events, and at the end the summary, the recording and the report.
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -51,6 +52,15 @@ class Session {
     // asked for during the run has failed to load: the run must end.
     bool Frame();
     bool LoadFailed() const { return load_failed_; }
+    // Frames of play so far: a paused frame is not one.
+    int FramesRun() const { return frames_run_; }
+
+    // Escape, Back, a lost focus or the app going to the background: pauses a
+    // level in play (the world stands still and is silent; the scene's pause
+    // overlay shows). Its RESUME goes on. A replay makes its own pauses, so live
+    // requests are ignored while replaying. Recordings keep each pause.
+    void RequestPause();
+    bool Paused() const { return world_->Paused(); }
 
     // Ends the world (its components may still write to the store), then writes
     // the result line to `out`, the recording and the report. The exit code.
@@ -60,6 +70,8 @@ class Session {
     class StoreInUse;
 
     std::unique_ptr<engine::Clock> MakeClock(RunClock clock);
+    void PauseChanged(bool paused);
+    void StartReplayedPause();
 
     const Options& options_;
     std::ostream& err_;
@@ -67,6 +79,12 @@ class Session {
     std::string replay_error_;  // why it could not be, reported by Start()
     engine::SteppedClock* stepped_clock_ = nullptr;  // the world's, when it counts steps
     std::vector<engine::FrameStep> steps_;           // each frame's, for --record
+    std::vector<engine::FramePause> pauses_;         // each pause's, for --record
+    RunClock clock_ = RunClock::Deterministic;
+    std::chrono::steady_clock::time_point pause_began_;
+    int paused_frames_ = 0;  // of the pause going on
+    std::size_t next_replayed_pause_ = 0;
+    int held_pause_frames_ = 0;  // left of a replayed pause
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<StoreInUse> store_in_use_;
     std::unique_ptr<engine::World> world_;

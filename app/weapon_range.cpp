@@ -12,6 +12,7 @@
 #include "engine/input/pointer.hpp"
 #include "engine/render/camera.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/progression/weapon_unlocking.hpp"
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/weapon_controller.hpp"
 
@@ -121,6 +122,9 @@ bool WeaponRange::Begin(engine::World& world, engine::ContentLibrary& content, s
     PrintProblems(problems, err);  // warnings too: the weapon fires, but oddly
     if (!weapon) return false;
     controller->DefaultWeapon = weapon;  // equipped when the scene starts
+    // In a level, the range's weapon takes the place of the player's stored
+    // choice, and the store is left as it was.
+    if (auto* unlocking = world.FindFirst<WeaponUnlocking>()) unlocking->SetEnabled(false);
     world.CreateObject("Range Driver")->AddComponent<RangeDriver>()->Weapon = controller;
     shot_handler_ = WeaponController::WeaponShot.Add([this] { ++figures_.fired; });
     if (options_.fire_at) QueuePresses(world, weapon->Automatic);

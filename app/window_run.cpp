@@ -80,6 +80,7 @@ bool WindowLoop::Step(std::ostream& out, std::ostream& err, int& code) {
     if (events.quit) return false;
     if (events.toggle_overlay) overlay_shown_ = !overlay_shown_;
     if (events.resized) FollowDrawableSize();
+    if (events.pause) session_.RequestPause();
     auto& physics = world.System<engine::PhysicsWorld>();
     double physics_before = physics.StepRealSeconds();
     if (!session_.Frame()) return false;

@@ -61,10 +61,14 @@ void AudioSystem::SetListenerEnabled(bool enabled) {
 }
 
 void AudioSystem::PushListenerGain() {
-    backend_->SetListenerGain(listener_enabled_ ? listener_volume_ : 0.0f);
+    backend_->SetListenerGain(listener_enabled_ && !world_paused_ ? listener_volume_ : 0.0f);
 }
 
 void AudioSystem::Render() {
+    if (world_.Paused() != world_paused_) {
+        world_paused_ = world_.Paused();
+        PushListenerGain();
+    }
     for (AudioSource* source : sources_)
         source->Sync();
     ListenerPose pose;

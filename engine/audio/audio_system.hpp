@@ -65,6 +65,7 @@ class AudioSystem final : public EngineSystem {
     std::vector<AudioListener*> listeners_;
     float listener_volume_ = 1.0f;
     bool listener_enabled_ = true;
+    bool world_paused_ = false;  // a paused world is silent; its sound goes on when it does
 };
 
 }  // namespace engine

@@ -26,6 +26,17 @@ void WallClock::BeginFrame() {
     Advance(SteadyNanoseconds() - start_ns_ - ElapsedNanoseconds());
 }
 
+void WallClock::Pause() {
+    if (paused_at_ns_ < 0) paused_at_ns_ = SteadyNanoseconds();
+}
+
+// Moving the start forward by the pause makes the clock read on from where it stood.
+void WallClock::Resume() {
+    if (paused_at_ns_ < 0) return;
+    start_ns_ += SteadyNanoseconds() - paused_at_ns_;
+    paused_at_ns_ = -1;
+}
+
 TimeState::TimeState(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {}
 
 void TimeState::BeginFrame() {

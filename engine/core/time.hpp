@@ -22,6 +22,11 @@ class Clock {
     virtual void BeginFrame() {}
     // What the first frame, which has no predecessor, counts as having lasted.
     virtual double NominalFrameSeconds() const { return 1.0 / 60.0; }
+    // The world is paused, then goes on: a clock of real time leaves out the time
+    // between, so neither the next frame nor a real-time wait sees the pause.
+    // Frame-counting clocks do nothing (they advance only in BeginFrame).
+    virtual void Pause() {}
+    virtual void Resume() {}
 };
 
 // Every frame lasts exactly `frame_seconds` of real time. Headless runs and tests.
@@ -68,9 +73,12 @@ class WallClock final : public SteppedClock {
   public:
     WallClock();
     void BeginFrame() override;
+    void Pause() override;
+    void Resume() override;
 
   private:
     int64_t start_ns_;
+    int64_t paused_at_ns_ = -1;  // < 0: not paused
 };
 
 // Replays recorded steps: frame n (from 1) lasts steps[n - 1] nanoseconds, and

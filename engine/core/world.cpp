@@ -428,6 +428,7 @@ bool World::BuildAndSwap(const SceneSource& source, int build_index) {
         return false;
     }
     last_load_errors_.clear();
+    SetPaused(false);  // the new scene starts in play
     DestroySceneNow(*active_);
     ProcessDestroyQueue();
     active_ = std::move(scene);
@@ -462,8 +463,28 @@ void World::ForEachSystem(F&& call) {
         call(*systems_[i]);
 }
 
+void World::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused)
+        time_.GetClock().Pause();
+    else
+        time_.GetClock().Resume();
+    pause_changed_.Raise(paused);
+}
+
+void World::PausedFrame() {
+    ForEachSystem([](EngineSystem& system) { system.WhilePaused(); });
+    ForEachSystem([](EngineSystem& system) { system.Render(); });
+}
+
 void World::Frame() {
     ForEachSystem([](EngineSystem& system) { system.BeforeFrame(); });
+    if (paused_) {
+        PausedFrame();
+        EndFrame();
+        return;
+    }
     time_.BeginFrame();
     main_thread_.Drain();
     RunStarts();
@@ -479,6 +500,10 @@ void World::Frame() {
     ForEachSystem([](EngineSystem& system) { system.AfterRoutines(); });
     after_frame_hooks_.Walk([](Component& c) { ComponentHooks::AfterFrame(c); });
     ForEachSystem([](EngineSystem& system) { system.Render(); });
+    EndFrame();
+}
+
+void World::EndFrame() {
     ProcessDestroyQueue();
     if (pending_load_) {
         auto [source, index] = std::move(*pending_load_);

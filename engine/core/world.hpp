@@ -39,6 +39,9 @@ class EngineSystem {
     virtual void FixedStep(float /*step_seconds*/) {}
     virtual void AfterRoutines() {}
     virtual void Render() {}
+    // Each frame of a paused world, in place of everything but BeforeFrame and
+    // Render: the interface still lays out and takes taps (a pause overlay's buttons).
+    virtual void WhilePaused() {}
 };
 
 // How to build one scene. `build` fills a scene that is not yet live; returning
@@ -113,7 +116,16 @@ class World {
     Event<const std::vector<std::string>&>& SceneLoadFailed() { return scene_load_failed_; }
 
     // Frame -----------------------------------------------------------------
+    // A frame of play; while paused, only input, the interface (WhilePaused),
+    // drawing, deferred destruction and a requested load.
     void Frame();
+    // A paused world keeps its time (scaled and real), physics, routines,
+    // animation and every component hook where they stood; it goes on exactly
+    // from there. A scene load ends the pause.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+    // Raised with the new state on every change.
+    Event<bool>& PauseChanged() { return pause_changed_; }
     void RunFrames(int count);
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
@@ -153,6 +165,8 @@ class World {
     void Release(Component& component);
     void DestroySceneNow(Scene& scene);
     bool BuildAndSwap(const SceneSource& source, int build_index);
+    void PausedFrame();
+    void EndFrame();  // deferred destruction, then a requested load
     Object* Copy(const Object& source, Object* parent);
     static std::vector<Component*> CollectComponents(Object& root);
 
@@ -162,6 +176,8 @@ class World {
     MainThreadQueue main_thread_;
     Event<Scene&> scene_loaded_;
     Event<const std::vector<std::string>&> scene_load_failed_;
+    Event<bool> pause_changed_;
+    bool paused_ = false;
     std::vector<EngineSystem*> systems_;
     std::vector<SceneSource> build_list_;
     std::vector<std::string> last_load_errors_;

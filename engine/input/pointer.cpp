@@ -49,7 +49,8 @@ void PointerInput::Apply(const PointerEvent& event) {
             break;
     }
     position_ = event.position;
-    applied_.push_back(event);
+    // Taps on a paused world's overlay are no part of the play a recording keeps.
+    if (!world_.Paused()) applied_.push_back(event);
 }
 
 }  // namespace engine

@@ -121,6 +121,22 @@ std::string ReadStep(const std::vector<std::string_view>& words, uint64_t previo
     return "";
 }
 
+// What is wrong with one pause line ("" when nothing), filling `pause`.
+std::string ReadPause(const std::vector<std::string_view>& words, uint64_t previous_frame,
+                      uint64_t last_pause_frame, uint64_t last_other_frame, FramePause& pause) {
+    if (words.size() != 3) return "expected \"<frame> pause <seconds>\"";
+    std::optional<uint64_t> frame = Number<uint64_t>(words[0]);
+    if (!frame || *frame < 1) return "the frame must be a whole number from 1 up";
+    if (*frame < previous_frame) return "the frame goes back (the line before has a later one)";
+    if (*frame == last_pause_frame) return "the frame already has a pause";
+    if (*frame == last_other_frame) return "a frame's pause must come before its step and events";
+    std::optional<int64_t> nanoseconds = Nanoseconds(words[2]);
+    if (!nanoseconds)
+        return "the pause must be seconds with at most nine decimals, like 2.500000000";
+    pause = {*frame, *nanoseconds};
+    return "";
+}
+
 std::string FormatEvent(const PointerEvent& event) {
     // Nine significant digits give back the same float.
     char line[128];
@@ -133,22 +149,34 @@ std::string FormatEvent(const PointerEvent& event) {
 
 }  // namespace
 
+// Frame by frame: the pause, then the step, then the events.
 std::string FormatReplay(const Replay& replay) {
-    int version = replay.steps.empty() ? 1 : 2;
+    int version = replay.steps.empty() && replay.pauses.empty() ? 1 : 2;
     std::string text = kHeader + " " + std::to_string(version) + "\n# frame action x y finger\n";
-    if (version == 2) text += "# frame step seconds\n";
-    std::size_t next_event = 0;
-    auto events_until = [&](uint64_t frame) {  // every event of frames before `frame`
-        for (; next_event < replay.events.size() && replay.events[next_event].frame < frame;
-             ++next_event)
-            text += FormatEvent(replay.events[next_event]);
+    if (!replay.steps.empty()) text += "# frame step seconds\n";
+    if (!replay.pauses.empty()) text += "# frame pause seconds\n";
+    std::size_t next_event = 0, next_step = 0;
+    auto until = [&](uint64_t frame) {  // every step and event of frames before `frame`
+        while (true) {
+            uint64_t step_frame =
+                next_step < replay.steps.size() ? replay.steps[next_step].frame : UINT64_MAX;
+            uint64_t event_frame =
+                next_event < replay.events.size() ? replay.events[next_event].frame : UINT64_MAX;
+            if (std::min(step_frame, event_frame) >= frame) return;
+            if (step_frame <= event_frame) {
+                const FrameStep& step = replay.steps[next_step++];
+                text +=
+                    std::to_string(step.frame) + " step " + FormatSeconds(step.nanoseconds) + "\n";
+            } else {
+                text += FormatEvent(replay.events[next_event++]);
+            }
+        }
     };
-    for (const FrameStep& step : replay.steps) {
-        events_until(step.frame);
-        text += std::to_string(step.frame) + " step " + FormatSeconds(step.nanoseconds) + "\n";
+    for (const FramePause& pause : replay.pauses) {
+        until(pause.frame);
+        text += std::to_string(pause.frame) + " pause " + FormatSeconds(pause.nanoseconds) + "\n";
     }
-    for (; next_event < replay.events.size(); ++next_event)
-        text += FormatEvent(replay.events[next_event]);
+    until(UINT64_MAX);
     return text;
 }
 
@@ -156,7 +184,7 @@ bool ParseReplay(std::string_view text, const std::string& source, Replay& repla
                  std::string& error) {
     Replay read;
     int version = 0;
-    uint64_t previous_frame = 0, last_step_frame = 0, last_event_frame = 0;
+    uint64_t previous_frame = 0, last_step_frame = 0, last_event_frame = 0, last_pause_frame = 0;
     int number = 0;
     auto fail = [&](const std::string& what) {
         error = source + ":" + std::to_string(number) + ": " + what;
@@ -180,6 +208,17 @@ bool ParseReplay(std::string_view text, const std::string& source, Replay& repla
             continue;
         }
         if (words.empty() || words[0].starts_with('#')) continue;
+        if (version >= 2 && words.size() >= 2 && words[1] == "pause") {
+            FramePause pause;
+            uint64_t last_other = std::max(last_step_frame, last_event_frame);
+            if (std::string problem =
+                    ReadPause(words, previous_frame, last_pause_frame, last_other, pause);
+                !problem.empty())
+                return fail(problem);
+            previous_frame = last_pause_frame = pause.frame;
+            read.pauses.push_back(pause);
+            continue;
+        }
         if (version >= 2 && words.size() >= 2 && words[1] == "step") {
             FrameStep step;
             if (std::string problem =
@@ -201,7 +240,7 @@ bool ParseReplay(std::string_view text, const std::string& source, Replay& repla
 }
 
 std::string FormatReplay(const std::vector<PointerEvent>& events) {
-    return FormatReplay(Replay{events, {}});
+    return FormatReplay(Replay{events, {}, {}});
 }
 
 bool ParseReplay(std::string_view text, const std::string& source,
@@ -242,7 +281,7 @@ bool ReadReplayFile(const std::filesystem::path& file, std::vector<PointerEvent>
 
 bool WriteReplayFile(const std::filesystem::path& file, const std::vector<PointerEvent>& events,
                      std::string& error) {
-    return WriteReplayFile(file, Replay{events, {}}, error);
+    return WriteReplayFile(file, Replay{events, {}, {}}, error);
 }
 
 }  // namespace engine

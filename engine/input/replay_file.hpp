@@ -24,6 +24,16 @@
 // back exactly), at most once per frame, before that frame's events. A frame
 // without a step lasts kDefaultStepNanoseconds; a version 1 file has none, and
 // replays on the deterministic clock.
+//
+// Version 2 files may also hold pauses: the game stood still for that much
+// real time before the frame, once per frame at most, before its step and events:
+//
+//   30 pause 4.250000000
+//
+// A paused game runs no frame of play (frames count play only), so the file
+// replays the same with or without its pause lines; a replay holds each pause
+// again for its time on screen. A file with pauses and no steps is version 2 and
+// still replays on the deterministic clock.
 
 #include <cstdint>
 #include <filesystem>
@@ -45,14 +55,23 @@ struct FrameStep {
     friend bool operator==(const FrameStep&, const FrameStep&) = default;
 };
 
+// The game was paused for `nanoseconds` of real time before frame `frame`.
+struct FramePause {
+    uint64_t frame = 0;
+    int64_t nanoseconds = 0;
+
+    friend bool operator==(const FramePause&, const FramePause&) = default;
+};
+
 struct Replay {
     std::vector<PointerEvent> events;
-    std::vector<FrameStep> steps;  // by frame, ascending; empty: the deterministic clock
+    std::vector<FrameStep> steps;    // by frame, ascending; empty: the deterministic clock
+    std::vector<FramePause> pauses;  // by frame, ascending
 
     friend bool operator==(const Replay&, const Replay&) = default;
 };
 
-// Version 1 when there are no steps, so such files read as they always did.
+// Version 1 when there are no steps and no pauses, so such files read as they always did.
 std::string FormatReplay(const Replay& replay);
 // False with `error` as "<source>:<line>: <what is wrong>" on the first bad line;
 // `replay` is then left alone.

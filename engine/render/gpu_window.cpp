@@ -101,6 +101,19 @@ int GpuWindow::DrawableHeight() const {
     return state_->Geometry().drawable_height;
 }
 
+namespace {
+
+bool IsPauseRequest(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && !event.key.repeat)
+        return event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK;
+    if (event.type == SDL_WINDOWEVENT)
+        return event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+               event.window.event == SDL_WINDOWEVENT_MINIMIZED;
+    return event.type == SDL_APP_WILLENTERBACKGROUND;
+}
+
+}  // namespace
+
 WindowEvents GpuWindow::Poll(PointerInput* pointer) {
     WindowEvents events;
     WindowGeometry geometry = state_->Geometry();
@@ -109,6 +122,7 @@ WindowEvents GpuWindow::Poll(PointerInput* pointer) {
         if (event.type == SDL_QUIT) events.quit = true;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && !event.key.repeat)
             events.toggle_overlay = !events.toggle_overlay;
+        if (IsPauseRequest(event)) events.pause = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             events.resized = true;
             geometry = state_->Geometry();

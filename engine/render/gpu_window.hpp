@@ -25,6 +25,9 @@ struct WindowEvents {
     bool quit = false;
     bool toggle_overlay = false;  // F1
     bool resized = false;
+    // Escape or a phone's Back key, the window losing the focus or being
+    // minimised, the app going to the background.
+    bool pause = false;
 };
 
 class GpuWindow {

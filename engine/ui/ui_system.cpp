@@ -169,6 +169,11 @@ void UiSystem::AfterRoutines() {
     Route();
 }
 
+void UiSystem::WhilePaused() {
+    Layout(Screen::Width(), Screen::Height());
+    Route();
+}
+
 void UiSystem::Render() {
     Build(Screen::Width(), Screen::Height());
 }

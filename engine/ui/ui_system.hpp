@@ -54,6 +54,7 @@ class UiSystem final : public EngineSystem {
     Font& GetFont();
 
     void AfterRoutines() override;
+    void WhilePaused() override;
     void Render() override;
 
   private:

@@ -33,6 +33,7 @@ void EnemyLimb::GetHitByBullet(engine::Object& other) {
     bullet = other.GetComponent<BulletScript>();
     if (!enemy || !bullet) return;
     float damage = bullet->Damage;
+    if (!enemy->Dead) OnStruck.Raise(Head);
     if (Head) {
         if (!enemy->Dead) OnHeadshot.Raise();
         enemy->UpdateHealth(damage * kHeadshotMultiplier, nullptr, false, true);
@@ -54,6 +55,7 @@ void EnemyLimb::OnTriggerEnter(engine::Collider& other) {
     if (!script) return;  // the route's direction markers carry the tag too
     // The limb's collider and its trigger both report the same arrow.
     if (ArrowTransform == &object || (TorsoProxy && TorsoProxy->ArrowTransform == &object)) return;
+    if (!enemy->Dead && !enemy->FollowingArrow) OnStruck.Raise(Head);
     bool carries = !enemy->ArrowAsBullet && (enemy->Health < script->Damage || Head);
     if (!carries) {
         GetHitByArrowAsBullet(object);

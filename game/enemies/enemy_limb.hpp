@@ -29,6 +29,9 @@ class EnemyLimb : public engine::Component {
     static inline engine::Event<> OnHeadshot;
     static inline engine::Event<> OnLimbHit;
     static inline engine::Event<> OnArrowImpact;  // for the arrow sounds; never raised here
+    // Every bullet or arrow that strikes a limb of a living enemy, scoring or not;
+    // true for the head. For the hit marker: it changes no rule.
+    static inline engine::Event<bool> OnStruck;
 
     engine::Ref<EnemyScript> EnemyObject;  // every hit goes to it
     bool Head = false;

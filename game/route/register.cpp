@@ -3,6 +3,7 @@
 #include "engine/data/content.hpp"
 #include "game/route/player_controller.hpp"
 #include "game/route/player_movement.hpp"
+#include "game/route/register_ambience.hpp"
 #include "game/route/waypoints.hpp"
 
 namespace {
@@ -103,5 +104,6 @@ void RegisterRouteTypes(engine::TypeRegistry& registry) {
     registry.Component<PlayerStats>()
         .Field("Health", &PlayerStats::Health)
         .Operation("TakeDamage", &PlayerStats::TakeDamage);
+    RegisterProgressAndAmbienceTypes(registry);
     engine::SceneChecks::Add("route", CheckLevel);
 }

@@ -3,6 +3,7 @@
 #include "game/ui/buttons.hpp"
 #include "game/ui/content_checks.hpp"
 #include "game/ui/level_panel.hpp"
+#include "game/ui/register_screens.hpp"
 #include "game/ui/screen_rules.hpp"
 #include "game/ui/settings_window.hpp"
 
@@ -55,5 +56,6 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
     RegisterLevelStrip(registry);
     RegisterControls(registry);
     RegisterScreenRules(registry);
+    RegisterScreenTypes(registry);
     AddGameUiSceneChecks();
 }

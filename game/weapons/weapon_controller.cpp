@@ -28,13 +28,15 @@ void WeaponController::OnDestroyed() {
     GameManager::OnChangeGameStatus.Remove(this, &WeaponController::GameStatusChanged);
 }
 
-// Without a weapon-unlocking component in the scene, the own default is equipped.
+// A weapon-unlocking component starts earlier (execution order) and equips the
+// player's chosen weapon; the own default is only for scenes without one, and
+// equipping it again would add a second pool for nothing.
 void WeaponController::OnStart() {
     current_index = 0;
     lower_index = 0;
     if (MuzzleFlash)
         MuzzleFlashParticle = MuzzleFlash->GetComponentInChildren<engine::ParticleEffect>(true);
-    ChangeCurrentWeapon(DefaultWeapon);
+    if (!current_weapon_) ChangeCurrentWeapon(DefaultWeapon);
 }
 
 void WeaponController::EnsureMagazine() {

@@ -32,6 +32,7 @@
 #include "game/enemies/enemy_limb.hpp"
 #include "game/enemies/enemy_script.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/progression/weapon_unlocking.hpp"
 #include "game/route/player_controller.hpp"
 #include "game/route/waypoints.hpp"
 #include "game/weapons/weapon_controller.hpp"
@@ -77,6 +78,8 @@ class LevelsTest : public testing::Test {
             content_->LoadAsset<WeaponSO>("weapons/" + weapon + ".json", problems);
         ASSERT_NE(definition, nullptr) << testing::PrintToString(problems.Formatted());
         world_->FindFirst<WeaponController>()->DefaultWeapon = definition;
+        // The player's stored choice would be equipped instead.
+        if (auto* unlocking = world_->FindFirst<WeaponUnlocking>()) unlocking->SetEnabled(false);
     }
     // The scene's first frame, then the play button.
     void Start() {

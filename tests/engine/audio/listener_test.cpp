@@ -77,6 +77,28 @@ TEST_F(ListenerTest, SoundsKeepTheirTimeWhileSoundIsOff) {
     EXPECT_FALSE(source->IsPlaying());
 }
 
+// A paused world is silent (on the null backend, whose time is the world's
+// frames, its sounds also wait); the settings' sound switch outlasts the pause.
+TEST_F(ListenerTest, APausedWorldIsSilent) {
+    AudioSource* source = Source("Music", Tone(220, 1.0));
+    source->Play();
+    engine::VoiceId voice = source->MainVoice();
+    Step(12);
+    World().SetPaused(true);
+    Step(30);
+    EXPECT_EQ(Recorder().HeardGain(voice), 0.0f);
+    World().SetPaused(false);
+    Step(1);
+    EXPECT_FLOAT_EQ(Recorder().HeardGain(voice), 1.0f);
+    EXPECT_NEAR(Recorder().PositionSeconds(voice), 13.0 / 60.0, 1e-3);
+    AudioListener::SetAudioEnabled(false);
+    World().SetPaused(true);
+    Step(2);
+    World().SetPaused(false);
+    Step(1);
+    EXPECT_FLOAT_EQ(Recorder().ListenerGain(), 0.0f);  // still switched off
+}
+
 TEST_F(ListenerTest, SettingsOutliveSceneLoads) {
     AudioListener::SetVolume(0.3f);
     AudioListener::SetAudioEnabled(false);

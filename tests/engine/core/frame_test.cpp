@@ -22,6 +22,7 @@ class Recorder final : public EngineSystem {
     void FixedStep(float) override { Note("system:physics"); }
     void AfterRoutines() override { Note("system:animation"); }
     void Render() override { Note("system:render"); }
+    void WhilePaused() override { Note("system:paused"); }
 };
 
 class Everything : public Component {
@@ -69,6 +70,60 @@ TEST_F(FrameTest, OneFrameRunsItsPhasesInOrder) {
                 ElementsAre("system:input", "queued", "fixed", "system:physics", "frame", "routine",
                             "system:animation", "after", "system:render", "load b", "destroyed"));
     World().RemoveSystem(&recorder);
+}
+
+// A paused frame runs input, the interface and drawing only; time, hooks and
+// routines stand still and go on from there; a load ends the pause.
+TEST_F(FrameTest, APausedWorldStandsStillAndGoesOnFromWhereItStood) {
+    Recorder recorder;
+    World().AddSystem(&recorder);
+    World().SetBuildList(
+        {SceneSource{"a", "", [](Scene& s, auto&) { return s.CreateObject("a") != nullptr; }}});
+    ASSERT_TRUE(World().LoadSceneNow(0));
+    std::vector<bool> changes;
+    World().PauseChanged().Add([&](bool paused) { changes.push_back(paused); });
+    Make("O")->AddComponent<Everything>();
+    Step(3);
+    const double now = World().GetTime().Now(), real = World().GetTime().RealNow();
+    const uint64_t frames = World().GetTime().FrameCount();
+    World().SetPaused(true);
+    World().SetPaused(true);  // no change, no event
+    Journal().clear();
+    Step(5);
+    EXPECT_THAT(Journal(),
+                ElementsAre("system:input", "system:paused", "system:render", "system:input",
+                            "system:paused", "system:render", "system:input", "system:paused",
+                            "system:render", "system:input", "system:paused", "system:render",
+                            "system:input", "system:paused", "system:render"));
+    EXPECT_EQ(World().GetTime().Now(), now);
+    EXPECT_EQ(World().GetTime().RealNow(), real);
+    EXPECT_EQ(World().GetTime().FrameCount(), frames);
+    World().SetPaused(false);
+    Journal().clear();
+    Step();
+    // The fourth 1/60 s frame of play fills the accumulator's second fixed step.
+    EXPECT_THAT(Journal(), ElementsAre("system:input", "fixed", "system:physics", "frame",
+                                       "routine", "system:animation", "after", "system:render"));
+    EXPECT_NEAR(World().GetTime().Now(), now + 1.0 / 60.0, 1e-9);
+    World().SetPaused(true);
+    World().LoadScene(0);
+    Step();
+    EXPECT_FALSE(World().Paused());
+    EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
+    World().RemoveSystem(&recorder);
+}
+
+// On the wall clock the time a pause lasted is left out of real time and of
+// the next frame's step.
+TEST_F(FrameTest, AWallClockLeavesThePauseOut) {
+    WallClock clock;
+    clock.BeginFrame();
+    clock.Pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    clock.Resume();
+    clock.BeginFrame();
+    EXPECT_LT(clock.LastStepNanoseconds(), 40'000'000);
+    EXPECT_LT(clock.Seconds(), 0.04);
 }
 
 // Systems made on first use from inside a phase, as a component's hook may do.

@@ -36,7 +36,8 @@ TEST(ReplayFileTest, WrittenEventsReadBackTheSame) {
 // each before its frame's events; without steps the file stays version 1.
 TEST(ReplayFileTest, FrameStepsReadBackExactlyBeforeTheirFramesEvents) {
     const Replay replay{{{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
-                        {{1, 16'666'667}, {2, 1}, {3, 2'000'000'000}, {9, 999'999'999}}};
+                        {{1, 16'666'667}, {2, 1}, {3, 2'000'000'000}, {9, 999'999'999}},
+                        {}};
     const std::string text = FormatReplay(replay);
     EXPECT_THAT(text, testing::StartsWith("railstrike-replay 2\n"));
     EXPECT_THAT(text, HasSubstr("1 step 0.016666667\n2 step 0.000000001\n2 down 10 20 0\n"
@@ -48,6 +49,28 @@ TEST(ReplayFileTest, FrameStepsReadBackExactlyBeforeTheirFramesEvents) {
     ASSERT_TRUE(ParseReplay("railstrike-replay 2\n4 step 1.5\n5 step 0\n", "r", read, error))
         << error;
     EXPECT_EQ(read.steps, (std::vector<FrameStep>{{4, 1'500'000'000}, {5, 0}}));
+}
+
+// Pauses come before their frame's step and events; a file with pauses is
+// version 2 even without steps, and one without either stays version 1.
+TEST(ReplayFileTest, PausesReadBackBeforeTheirFramesStepAndEvents) {
+    const Replay replay{
+        {{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
+        {{2, 16'666'667}, {7, 20'000'000}},
+        {{2, 4'250'000'000}, {5, 1}, {9, 16'666'667}}};
+    const std::string text = FormatReplay(replay);
+    EXPECT_THAT(text, testing::StartsWith("railstrike-replay 2\n"));
+    EXPECT_THAT(text, HasSubstr("2 pause 4.250000000\n2 step 0.016666667\n2 down 10 20 0\n"
+                                "5 pause 0.000000001\n7 step 0.020000000\n7 up 10 20 0\n"
+                                "9 pause 0.016666667\n"));
+    Replay read;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, "r", read, error)) << error;
+    EXPECT_EQ(read, replay);
+    const Replay pauses_only{{{3, PointerAction::Down, {1, 2}, 0}}, {}, {{3, 500'000'000}}};
+    EXPECT_THAT(FormatReplay(pauses_only), testing::StartsWith("railstrike-replay 2\n"));
+    ASSERT_TRUE(ParseReplay(FormatReplay(pauses_only), "r", read, error)) << error;
+    EXPECT_EQ(read, pauses_only);
 }
 
 TEST(ReplayFileTest, CommentsBlankLinesAndSpacingAreAllowed) {
@@ -99,6 +122,15 @@ TEST(ReplayFileTest, BadFilesNameTheLineAndWhatIsWrong) {
         {"railstrike-replay 2\n1 step .5\n", "tap.replay:2: the step"},
         {"railstrike-replay 2\n1 step 5.\n", "tap.replay:2: the step"},
         {"railstrike-replay 2\n1 step 99999999999\n", "tap.replay:2: the step"},
+        {"railstrike-replay 1\n3 pause 1.0\n", "tap.replay:2: expected"},  // pauses came with 2
+        {"railstrike-replay 2\n3 pause\n", "tap.replay:2: expected"},
+        {"railstrike-replay 2\n0 pause 1.0\n", "tap.replay:2: the frame"},
+        {"railstrike-replay 2\n3 pause -1\n", "tap.replay:2: the pause"},
+        {"railstrike-replay 2\n3 pause 1.0\n3 pause 2.0\n",
+         "tap.replay:3: the frame already has a pause"},
+        {"railstrike-replay 2\n3 step 0.1\n3 pause 2.0\n", "tap.replay:3: a frame's pause"},
+        {"railstrike-replay 2\n3 down 1 2 0\n3 pause 2.0\n", "tap.replay:3: a frame's pause"},
+        {"railstrike-replay 2\n4 pause 1.0\n3 down 1 2 0\n", "tap.replay:3: the frame goes back"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.text);
@@ -116,7 +148,8 @@ TEST(ReplayFileTest, FilesThatCannotBeReadOrWrittenAreNamed) {
     std::string error;
     EXPECT_FALSE(ReadReplayFile(folder / "missing.replay", read, error));
     EXPECT_THAT(error, HasSubstr("missing.replay: cannot read"));
-    EXPECT_FALSE(WriteReplayFile(folder / "no folder" / "r.replay", std::vector<PointerEvent>{}, error));
+    EXPECT_FALSE(
+        WriteReplayFile(folder / "no folder" / "r.replay", std::vector<PointerEvent>{}, error));
     EXPECT_THAT(error, HasSubstr("r.replay: cannot write"));
 
     const std::vector<PointerEvent> events = {{2, PointerAction::Down, {4, 5}, 1}};

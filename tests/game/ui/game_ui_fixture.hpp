@@ -19,6 +19,8 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/register.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/progression/register.hpp"
+#include "game/route/register_ambience.hpp"
 #include "game/ui/register.hpp"
 
 namespace game_test {
@@ -73,6 +75,9 @@ class GameUiWorld : public GameWorld {
             engine::RegisterRenderTypes(registry);
             engine::RegisterUiTypes(registry);
             RegisterGameUiTypes(registry);
+            // The HUD's money and bar.
+            RegisterProgressionTypes(registry);
+            RegisterProgressAndAmbienceTypes(registry);
             return true;
         }();
         (void)registered;
