@@ -3,6 +3,8 @@
 #include "engine/input/pointer.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/enemies/enemy_limb.hpp"
+#include "game/enemies/explosive_barrel.hpp"
+#include "game/enemies/target_script.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/route/player_controller.hpp"
 
@@ -14,21 +16,23 @@ void SetShown(const engine::Ref<engine::Object>& screen, bool shown) {
 
 }  // namespace
 
-// Barrels' explosions and targets' falls reach the Explosion and Score pools
-// through DisplayTargetScoreExplosion and DisplayTargetScore once those hazards
-// raise their events; today the limbs' hits are the only scoring events.
+// Limb hits and fallen targets share the Score pool; explosions have their own.
 void UIScript::Subscribe(bool add) {
     if (add) {
         GameManager::OnChangeGameStatus.Add(this, &UIScript::ChangeScreenStatus);
         PlayerController::OnTapLocation.Add(this, &UIScript::CurrentTapLocation);
         EnemyLimb::OnHeadshot.Add(this, &UIScript::DisplayHeadshotScore);
         EnemyLimb::OnLimbHit.Add(this, &UIScript::DisplayTargetScore);
+        TargetScript::OnTargetHit.Add(this, &UIScript::DisplayTargetScore);
+        ExplosiveBarrel::OnExplosion.Add(this, &UIScript::DisplayTargetScoreExplosion);
         return;
     }
     GameManager::OnChangeGameStatus.Remove(this, &UIScript::ChangeScreenStatus);
     PlayerController::OnTapLocation.Remove(this, &UIScript::CurrentTapLocation);
     EnemyLimb::OnHeadshot.Remove(this, &UIScript::DisplayHeadshotScore);
     EnemyLimb::OnLimbHit.Remove(this, &UIScript::DisplayTargetScore);
+    TargetScript::OnTargetHit.Remove(this, &UIScript::DisplayTargetScore);
+    ExplosiveBarrel::OnExplosion.Remove(this, &UIScript::DisplayTargetScoreExplosion);
 }
 
 void UIScript::OnStart() {

@@ -9,9 +9,12 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/null_backend.hpp"
 #include "game/enemies/enemy_limb.hpp"
+#include "game/enemies/explosive_barrel.hpp"
+#include "game/enemies/target_script.hpp"
 #include "game/route/player_controller.hpp"
 #include "game/ui/popup_motion.hpp"
 #include "game/ui/ui_script.hpp"
+
 #include "game_ui_fixture.hpp"
 
 namespace game_test {
@@ -139,15 +142,15 @@ TEST_F(UIScriptTest, PopUpsGoRoundTheirPoolAtTheTapPlusTheirOffset) {
     EXPECT_EQ(ScreenCentre(*ui_->Headshot[1]), engine::Vec2(500, 600));
 
     for (int i = 0; i < 3; ++i) {
-        ui_->DisplayTargetScoreExplosion();
+        ExplosiveBarrel::OnExplosion.Raise();
         EXPECT_THAT(SwitchedOn(ui_->Explosion), testing::ElementsAre(0));
     }
-    ui_->DisplayTargetScoreExplosion();
+    ExplosiveBarrel::OnExplosion.Raise();
     EXPECT_EQ(ScreenCentre(*ui_->Explosion[0]), engine::Vec2(300, 600));
 
     // A limb hit and a target hit share the plain pool and its index.
     EnemyLimb::OnLimbHit.Raise();
-    ui_->DisplayTargetScore();
+    TargetScript::OnTargetHit.Raise();
     EXPECT_THAT(SwitchedOn(ui_->Score), testing::ElementsAre(0, 1));
     EXPECT_EQ(ui_->score_current_index, 2);
     EnemyLimb::OnLimbHit.Raise();
