@@ -10,6 +10,7 @@
 #include "game/enemies/register.hpp"
 #include "game/flow/register.hpp"
 #include "game/route/register.hpp"
+#include "game/services/register.hpp"
 #include "game/ui/register.hpp"
 #include "game/weapons/register.hpp"
 
@@ -25,6 +26,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     engine::RegisterUiTypes(registry);
     RegisterDemoTypes(registry);
     RegisterFlowTypes(registry);
+    RegisterServiceTypes(registry);
     RegisterGameUiTypes(registry);
     RegisterRouteTypes(registry);
     RegisterWeaponTypes(registry);

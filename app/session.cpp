@@ -11,11 +11,14 @@
 #include "engine/data/content.hpp"
 #include "engine/input/replay_file.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/services/services.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_manager.hpp"
+#include "game/services/ad_mediation_manager.hpp"
+#include "game/services/register.hpp"
 
 namespace railstrike {
 namespace {
@@ -76,8 +79,8 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
         if (!loaded) PrintErrors(world.LastLoadErrors(), err);
         return loaded;
     }
-    // The boot scene (index 0) holds only start-up work; levels start at 1.
-    int index = options.level ? *options.level : std::min(1, last);
+    // By default the boot scene (index 0), which loads the level reached.
+    int index = options.level ? *options.level : 0;
     if (index > last) {
         err << "railstrike: there is no scene " << index << " in the build list (0.." << last
             << ")\n";
@@ -93,8 +96,10 @@ bool LevelOver() {
            (GameManager::Status == GameStatus::win || GameManager::Status == GameStatus::gameover);
 }
 
-RunSummary Summarise(engine::World& world) {
+RunSummary Summarise(engine::World& world, engine::ServiceHost* services) {
     RunSummary summary;
+    summary.scene = world.ActiveScene().BuildIndex();
+    if (services) summary.ads = services->Ads().Counts();
     // Without a game manager the scene has no game status to speak of.
     if (GameManager::Instance) summary.status = GameStatusName(GameManager::Status);
     summary.frames = world.GetTime().FrameCount();
@@ -154,6 +159,7 @@ Session::Session(const Options& options, std::ostream& err, RunClock clock)
     : options_(options), err_(err) {
     RegisterAllTypes();
     GameManager::ResetStatics();  // a run starts as the program does
+    Ad::AdMediationManager::ResetStatics();
     store_ = engine::KeyValueStore::Open(StoreFile(options));
     store_in_use_ = std::make_unique<StoreInUse>(*store_);
     engine::Random::Seed(options.seed);
@@ -167,6 +173,7 @@ Session::Session(const Options& options, std::ostream& err, RunClock clock)
 }
 
 Session::~Session() {
+    StopServices();
     // The world goes before the store, so that components may still write to it when destroyed.
     content_.reset();
     world_.reset();
@@ -178,6 +185,7 @@ int Session::Start() {
         err_ << "railstrike: " << replay_error_ << '\n';
         return kExitSceneLoad;
     }
+    if (!StartServices()) return kExitSceneLoad;
     GameSettings::OnStartup();
     if (!LoadFirstScene(options_, *world_, *content_, err_)) return kExitSceneLoad;
     if (range_ && !range_->Begin(*world_, *content_, err_)) return kExitSceneLoad;
@@ -210,9 +218,54 @@ bool Session::Frame() {
     return !load_failed_;
 }
 
+// The project's service settings (none for the demo scene), made current with
+// their backends. False (the problems printed) when a setting is malformed.
+bool Session::StartServices() {
+    engine::ServiceSettings settings;
+    if (!options_.demo) {
+        engine::Problems problems;
+        std::optional<engine::ServiceSettings> read = engine::ReadServiceSettings(
+            options_.content / "project.json", "project.json", "/settings", problems);
+        if (!read) {
+            PrintProblems(problems, err_);
+            // A project file that cannot be read at all is reported by the scene loading.
+            if (std::filesystem::exists(options_.content / "project.json")) return false;
+            read = engine::ServiceSettings{};
+        }
+        settings = *read;
+    }
+    if (options_.services_address) {
+        engine::ServiceAddress address;
+        if (!engine::ParseServiceAddress(*options_.services_address, address)) {
+            err_ << "railstrike: --services-address wants http://host[:port], got \""
+                 << *options_.services_address << "\"\n";
+            return false;
+        }
+        settings.services_address = *options_.services_address;
+    }
+    services_ = std::make_unique<engine::ServiceHost>(settings, options_.content, *world_);
+    engine::Services::Use(services_.get());
+    InstallServiceHooks();
+    return true;
+}
+
+// Sends what analytics still holds (bounded by the fetch timeout), then ends
+// the backends' workers: they post into the world's queue, so they go first.
+void Session::StopServices() {
+    if (!services_) return;
+    if (!services_->Settings().services_address.empty()) {
+        services_->Events().WaitForSend();
+        services_->Events().Pump();
+        services_->Events().WaitForSend();
+    }
+    engine::Services::Use(nullptr);
+    services_.reset();
+}
+
 int Session::Finish(std::ostream& out) {
     if (load_failed_) return kExitSceneLoad;
-    RunSummary summary = Summarise(*world_);
+    RunSummary summary = Summarise(*world_, services_.get());
+    StopServices();
     std::vector<engine::PointerEvent> events = engine::PointerInput::Of(*world_).Applied();
     if (range_) range_->Finish(*world_);
     if (autoplay_) summary.autoplay = autoplay_->Figures();

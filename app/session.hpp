@@ -17,6 +17,7 @@
 #include "engine/input/replay_file.hpp"
 
 namespace engine {
+class ServiceHost;
 class ContentLibrary;
 class KeyValueStore;
 class Problems;
@@ -60,6 +61,8 @@ class Session {
     class StoreInUse;
 
     std::unique_ptr<engine::Clock> MakeClock(RunClock clock);
+    bool StartServices();
+    void StopServices();
 
     const Options& options_;
     std::ostream& err_;
@@ -71,6 +74,7 @@ class Session {
     std::unique_ptr<StoreInUse> store_in_use_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::ContentLibrary> content_;
+    std::unique_ptr<engine::ServiceHost> services_;  // goes before world_
     std::unique_ptr<WeaponRange> range_;  // development: --weapon
     std::unique_ptr<Autoplay> autoplay_;  // development: --autoplay
     bool load_failed_ = false;

@@ -54,7 +54,9 @@ TEST_F(RailstrikeBinaryTest, HeadlessRunPrintsTheResultLineAndWritesTheReport) {
     EXPECT_GT(printed->routines, 0u);
     nlohmann::json written = nlohmann::json::parse(ReadFile(report), nullptr, false);
     ASSERT_TRUE(written.is_object()) << ReadFile(report);
-    EXPECT_EQ(written.size(), 4u);
+    EXPECT_EQ(written.size(), 6u);
+    EXPECT_EQ(written.value("scene", -2), 0);
+    EXPECT_TRUE(written["ads"].is_object());
     EXPECT_EQ(written.value("status", ""), "none");
     EXPECT_EQ(written.value("frames", -1), 120);
     EXPECT_EQ(written.value("objects", std::size_t{0}), printed->objects);
