@@ -94,6 +94,7 @@ class HouseAdNetwork final : public AdNetwork {
     bool Initialised() const { return initialised_; }
     // The overlay now showing, if any (tests press its close button).
     HouseAdOverlay* Overlay() const { return overlay_.Get(); }
+    Object* Banner() const { return banner_.Get(); }
 
   private:
     void FinishLoad();

@@ -148,6 +148,9 @@ int ServicesServer::Bind(const std::string& host, int port) {
 
 void ServicesServer::Start() {
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    // A stop() before the loop runs would be lost and the join would never end.
+    while (!impl_->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void ServicesServer::Run() {
