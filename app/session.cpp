@@ -148,6 +148,7 @@ std::unique_ptr<engine::Clock> Session::MakeClock(RunClock clock) {
         stepped = std::make_unique<engine::ReplayedClock>(StepsByFrame(replay_.steps));
     } else if (clock == RunClock::Wall && !options_.replay) {
         stepped = std::make_unique<engine::WallClock>();
+        wall_clock_ = true;
     } else {
         return std::make_unique<engine::FixedStepClock>(kFrameSeconds);
     }
@@ -206,6 +207,10 @@ int Session::Start() {
 }
 
 bool Session::Frame() {
+    // On a deterministic clock a fetch ends between two frames, however long it
+    // really takes (at most its timeout), so that the run's frames never depend
+    // on the network's speed. On the wall clock the boot scene waits for it.
+    if (services_ && !wall_clock_) services_->Settle();
     world_->Frame();
     if (stepped_clock_)
         steps_.push_back({world_->GetTime().FrameCount(), stepped_clock_->LastStepNanoseconds()});

@@ -78,6 +78,7 @@ class Session {
     std::unique_ptr<WeaponRange> range_;  // development: --weapon
     std::unique_ptr<Autoplay> autoplay_;  // development: --autoplay
     bool load_failed_ = false;
+    bool wall_clock_ = false;  // frames last as long as they really take
     int frames_run_ = 0;
 };
 

@@ -38,6 +38,9 @@ class AdNetwork {
     virtual void SetPaused(bool paused) = 0;
     // An advertisement covers the game: the level must not advance.
     virtual bool Showing() const = 0;
+    // Blocks until a load that waits on the network has posted its end (runs on
+    // the deterministic clock); nothing for a network that never waits.
+    virtual void Settle() {}
 
     Event<>& InterstitialReady() { return interstitial_ready_; }
     Event<>& InterstitialClosed() { return interstitial_closed_; }

@@ -364,6 +364,10 @@ void HouseAdNetwork::SetPaused(bool paused) {
     if (HouseAdOverlay* overlay = overlay_.Get()) overlay->paused = paused;
 }
 
+void HouseAdNetwork::Settle() {
+    if (worker_.joinable()) worker_.join();
+}
+
 bool HouseAdNetwork::Showing() const {
     return overlay_.Get() != nullptr;
 }

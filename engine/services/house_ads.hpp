@@ -89,6 +89,7 @@ class HouseAdNetwork final : public AdNetwork {
     void DestroyBanner() override;
     void SetPaused(bool paused) override;
     bool Showing() const override;
+    void Settle() override;
 
     std::size_t CreativeCount() const { return creatives_.size(); }
     bool Initialised() const { return initialised_; }

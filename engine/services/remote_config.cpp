@@ -104,6 +104,10 @@ void RemoteConfig::FetchAndActivate(std::function<void(bool)> done) {
     worker_ = std::thread([address, limits, post, this] { post(Fetch(address, limits, &cancel_)); });
 }
 
+void RemoteConfig::WaitForFetch() {
+    if (worker_.joinable()) worker_.join();
+}
+
 void RemoteConfig::Finish(const Outcome& outcome) {
     if (outcome.activated) {
         values_ = outcome.values;

@@ -49,6 +49,10 @@ class RemoteConfig {
     // After SetErrorsOnly(true) only errors are written (not the line of a success).
     void SetErrorsOnly(bool errors_only) { errors_only_ = errors_only; }
     int FetchesStarted() const { return fetches_started_; }
+    // Blocks until the fetch in flight (if any) has posted its end, at most the
+    // fetch timeout: for runs on the deterministic clock, whose frames must not
+    // depend on how fast the network is.
+    void WaitForFetch();
 
   private:
     struct Outcome {

@@ -39,6 +39,11 @@ ServiceHost::~ServiceHost() {
     world_.RemoveSystem(pump_.get());
 }
 
+void ServiceHost::Settle() {
+    config_->WaitForFetch();
+    ads_->Settle();
+}
+
 void Services::Use(ServiceHost* host) {
     current_host = host;
 }

@@ -37,6 +37,9 @@ class ServiceHost {
     AdNetwork& Ads() { return *ads_; }
     RemoteConfig& Config() { return *config_; }
     Analytics& Events() { return *analytics_; }
+    // Waits for the fetches in flight to post their ends, so that they end
+    // between two frames whatever the network's speed (deterministic runs).
+    void Settle();
     // The social and install-tracking reports' state: set once they connected.
     bool social_initialised = false;
     bool install_tracker_connected = false;
