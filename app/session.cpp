@@ -190,9 +190,12 @@ int Session::Start() {
     GameSettings::OnStartup();
     if (!LoadFirstScene(options_, *world_, *content_, err_)) return kExitSceneLoad;
     if (range_ && !range_->Begin(*world_, *content_, err_)) return kExitSceneLoad;
+    // From the boot scene, autostart and the bot wait for the level it loads.
+    bool booting = !options_.demo && !options_.scene_file && world_->ActiveScene().BuildIndex() == 0;
+    level_frames_ = booting ? -1 : 0;
     if (options_.autoplay) {
         autoplay_ = std::make_unique<Autoplay>();
-        autoplay_->Begin(*world_, options_.seed);
+        if (!booting) autoplay_->Begin(*world_, options_.seed);
     }
     // A scene asked for during the run that fails to load ends the run: nobody
     // may be there to notice that the old scene stayed.
@@ -211,11 +214,18 @@ bool Session::Frame() {
     // really takes (at most its timeout), so that the run's frames never depend
     // on the network's speed. On the wall clock the boot scene waits for it.
     if (services_ && !wall_clock_) services_->Settle();
+    const engine::Scene* scene_before = &world_->ActiveScene();
     world_->Frame();
     if (stepped_clock_)
         steps_.push_back({world_->GetTime().FrameCount(), stepped_clock_->LastStepNanoseconds()});
     // The scene has started (and its game manager paused it): press play.
-    if (frames_run_ == 0 && options_.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
+    if (level_frames_ >= 0) ++level_frames_;
+    if (level_frames_ == 1 && options_.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
+    if (level_frames_ < 0 && &world_->ActiveScene() != scene_before) {
+        // The boot scene has just loaded the level: the bot joins it before its first frame.
+        level_frames_ = 0;
+        if (autoplay_) autoplay_->Begin(*world_, options_.seed);
+    }
     if (range_) range_->AfterFrame(frames_run_);
     ++frames_run_;
     // Won or lost: nothing is left for the bot to do.

@@ -79,6 +79,7 @@ class Session {
     std::unique_ptr<Autoplay> autoplay_;  // development: --autoplay
     bool load_failed_ = false;
     bool wall_clock_ = false;  // frames last as long as they really take
+    int level_frames_ = 0;     // frames of the first level run; -1 while the boot scene waits
     int frames_run_ = 0;
 };
 

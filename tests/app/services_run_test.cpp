@@ -9,6 +9,7 @@
 #include "app/exit_codes.hpp"
 #include "app/headless_run.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/services/app_facts.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "loopback_services.hpp"
 #include "temp_folder.hpp"
@@ -58,6 +59,21 @@ TEST_F(ServicesRunTest, TheDefaultRunBootsIntoTheLevelReached) {
     // --level still starts straight at a scene.
     options_.level = 2;
     EXPECT_EQ(Run().value("scene", -1), 2);
+}
+
+TEST_F(ServicesRunTest, AWinAfterTheBootSceneShowsAHouseInterstitial) {
+    // Autostart and the bot wait for the level the boot scene loads.
+    options_.autostart = true;
+    options_.autoplay = true;
+    options_.frames = 12000;
+    nlohmann::json report = Run();
+    ASSERT_EQ(report.value("status", ""), "win") << out_.str();
+    EXPECT_EQ(report.value("scene", -1), 1);
+    EXPECT_EQ(report["ads"].value("interstitial_requests", 0), 1);
+    // Whether the machine has a network decides whether the request is shown.
+    engine::Reachability network = engine::ProbeNetwork();
+    EXPECT_EQ(report["ads"].value("interstitial_shows", -1),
+              network == engine::Reachability::None ? 0 : 1);
 }
 
 TEST_F(ServicesRunTest, AgainstTheServicesServerTheConfigurationIsFetchedOnceAndTheReportsArrive) {
