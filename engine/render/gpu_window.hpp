@@ -25,6 +25,9 @@ struct WindowEvents {
     bool quit = false;
     bool toggle_overlay = false;  // F1
     bool resized = false;
+    // Set when the application went to the background or was minimised (true),
+    // or came back (false), during this poll: the last change wins.
+    std::optional<bool> paused;
 };
 
 class GpuWindow {

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/event.hpp"
+
 namespace engine {
 
 enum class Reachability { None, Carrier, LocalNetwork };
@@ -55,6 +57,13 @@ class FixedAppFacts final : public AppFacts {
     std::string Version() const override { return version; }
     std::string Platform() const override { return platform; }
     Reachability Network() const override { return network.load(); }
+};
+
+// The application's pause state as the window tells it: raised with true when
+// the application goes to the background or is minimised, false when it is back.
+class ApplicationPause {
+  public:
+    static inline Event<bool> Changed;
 };
 
 // The probe itself: a non-loopback interface that is up, running and has an address.

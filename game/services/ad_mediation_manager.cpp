@@ -30,6 +30,7 @@ void AdMediationManager::OnCreated() {
     Instance = this;
     if (engine::AdNetwork* network = Network()) network->Initialise(AppKey());
     GetObject().GetWorld().MarkPersistent(&GetObject());
+    engine::ApplicationPause::Changed.Add(this, &AdMediationManager::OnApplicationPause);
 }
 
 void AdMediationManager::OnStart() {

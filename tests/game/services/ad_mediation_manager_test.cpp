@@ -112,8 +112,9 @@ TEST_F(AdManagerTest, RewardedVideoNeedsTheNetworkAndAVideo) {
 
 TEST_F(AdManagerTest, PauseAndBannerCallsReachTheNetwork) {
     OpenLevelWithAds();
-    Manager().OnApplicationPause(true);
-    Manager().OnApplicationPause(false);
+    // The window tells the application's pause; the manager passes it on.
+    engine::ApplicationPause::Changed.Raise(true);
+    engine::ApplicationPause::Changed.Raise(false);
     Ad::AdMediationManager::LoadBanner();
     Ad::AdMediationManager::ShowBanner();
     Ad::AdMediationManager::DestroyBanner();
