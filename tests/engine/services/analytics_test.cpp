@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/services/analytics.hpp"
+#include "engine/services/http_client.hpp"
 #include "loopback_services.hpp"
 #include "services_fixture.hpp"
 
@@ -97,6 +98,20 @@ TEST_F(AnalyticsTest, TheOutboxKeepsTheNewestEventsUpToItsCapAndSendsInBatches) 
     std::vector<nlohmann::json> received = Lines(services.AnalyticsFile());
     ASSERT_EQ(received.size(), engine::Analytics::kBatchSize);
     EXPECT_EQ(received.front()["parameters"]["i"], 20) << "the oldest twenty were dropped";
+}
+
+TEST_F(AnalyticsTest, TheCollectorRefusesWhatIsNotABatchAndKeepsNothingOfIt) {
+    LoopbackServices services;
+    engine::ServiceAddress address;
+    ASSERT_TRUE(engine::ParseServiceAddress(services.Address(), address));
+    for (const char* body : {"not json", "[1, 2]", R"({"events": 3})"}) {
+        SCOPED_TRACE(body);
+        engine::HttpReply reply = engine::HttpPostJson(address, "/analytics", body, {0.5, 4096});
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.status, 400);
+    }
+    EXPECT_EQ(services.Server().EventsReceived(), 0);
+    EXPECT_FALSE(std::filesystem::exists(services.AnalyticsFile()));
 }
 
 TEST_F(AnalyticsTest, AnOutboxThatNoLongerReadsIsDropped) {
