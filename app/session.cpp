@@ -191,7 +191,8 @@ int Session::Start() {
     if (!LoadFirstScene(options_, *world_, *content_, err_)) return kExitSceneLoad;
     if (range_ && !range_->Begin(*world_, *content_, err_)) return kExitSceneLoad;
     // From the boot scene, autostart and the bot wait for the level it loads.
-    bool booting = !options_.demo && !options_.scene_file && world_->ActiveScene().BuildIndex() == 0;
+    bool booting =
+        !options_.demo && !options_.scene_file && world_->ActiveScene().BuildIndex() == 0;
     level_frames_ = booting ? -1 : 0;
     if (options_.autoplay) {
         autoplay_ = std::make_unique<Autoplay>();
@@ -220,7 +221,8 @@ bool Session::Frame() {
         steps_.push_back({world_->GetTime().FrameCount(), stepped_clock_->LastStepNanoseconds()});
     // The scene has started (and its game manager paused it): press play.
     if (level_frames_ >= 0) ++level_frames_;
-    if (level_frames_ == 1 && options_.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
+    if (level_frames_ == 1 && options_.autostart)
+        GameManager::ChangeGameStatus(GameStatus::playing);
     if (level_frames_ < 0 && &world_->ActiveScene() != scene_before) {
         // The boot scene has just loaded the level: the bot joins it before its first frame.
         level_frames_ = 0;

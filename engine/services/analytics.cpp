@@ -15,6 +15,7 @@ constexpr std::chrono::milliseconds kMaxBackoff{60000};
 
 Analytics::Analytics(const ServiceSettings& settings, MainThreadQueue& queue)
     : settings_(settings), queue_(queue) {
+    has_address_ = ParseServiceAddress(settings_.services_address, address_);
     nlohmann::json stored = nlohmann::json::parse(Store::GetString(kOutboxKey), nullptr, false);
     // An outbox that no longer reads is dropped: analytics must never stop the game.
     if (stored.is_array()) outbox_ = std::move(stored);
@@ -43,7 +44,8 @@ void Analytics::Append(nlohmann::json event) {
                         .count();
     outbox_.push_back(std::move(event));
     if (outbox_.size() > kMaxOutbox)
-        outbox_.erase(outbox_.begin(), outbox_.begin() + static_cast<long>(outbox_.size() - kMaxOutbox));
+        outbox_.erase(outbox_.begin(),
+                      outbox_.begin() + static_cast<long>(outbox_.size() - kMaxOutbox));
     Save();
 }
 
@@ -52,12 +54,12 @@ void Analytics::Save() {
 }
 
 void Analytics::Pump(SteadyClock::time_point now) {
-    ServiceAddress address;
-    if (in_flight_ || outbox_.empty() || now < next_attempt_ ||
-        !ParseServiceAddress(settings_.services_address, address))
-        return;
+    // Checked in this order so that a frame with nothing to send allocates nothing.
+    if (!has_address_ || in_flight_ || outbox_.empty() || now < next_attempt_) return;
+    const ServiceAddress& address = address_;
     std::size_t count = std::min(outbox_.size(), kBatchSize);
-    nlohmann::json batch = {{"events", nlohmann::json(outbox_.begin(), outbox_.begin() + static_cast<long>(count))}};
+    nlohmann::json batch = {
+        {"events", nlohmann::json(outbox_.begin(), outbox_.begin() + static_cast<long>(count))}};
     uint64_t last_sequence = outbox_[count - 1].value("seq", uint64_t{0});
     in_flight_ = true;
     if (worker_.joinable()) worker_.join();
@@ -75,7 +77,8 @@ void Analytics::Sent(uint64_t last_sequence, bool ok) {
     in_flight_ = false;
     if (!ok) {
         // One line for the first failure of a run; the retries stay quiet.
-        if (send_failures_++ == 0) Log::Warning("analytics: the collector did not take a batch; it will be sent later");
+        if (send_failures_++ == 0)
+            Log::Warning("analytics: the collector did not take a batch; it will be sent later");
         next_attempt_ = SteadyClock::now() + backoff_;
         backoff_ = std::min(backoff_ * 2, kMaxBackoff);
         return;
@@ -84,9 +87,10 @@ void Analytics::Sent(uint64_t last_sequence, bool ok) {
     ++batches_sent_;
     // By sequence, not by position: events dropped by the cap while the batch
     // was in flight must not make later events vanish.
-    auto first_kept = std::find_if(outbox_.begin(), outbox_.end(), [&](const nlohmann::json& event) {
-        return event.value("seq", uint64_t{0}) > last_sequence;
-    });
+    auto first_kept =
+        std::find_if(outbox_.begin(), outbox_.end(), [&](const nlohmann::json& event) {
+            return event.value("seq", uint64_t{0}) > last_sequence;
+        });
     outbox_.erase(outbox_.begin(), first_kept);
     Save();
 }

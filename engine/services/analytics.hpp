@@ -54,6 +54,8 @@ class Analytics {
 
     ServiceSettings settings_;
     MainThreadQueue& queue_;
+    bool has_address_ = false;
+    ServiceAddress address_;
     nlohmann::json outbox_ = nlohmann::json::array();
     uint64_t next_sequence_ = 1;
     bool in_flight_ = false;

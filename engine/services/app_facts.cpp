@@ -17,7 +17,8 @@ Reachability ProbeNetwork() {
     Reachability found = Reachability::None;
     for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
         unsigned flags = entry->ifa_flags;
-        if (!entry->ifa_addr || (flags & IFF_LOOPBACK) || !(flags & IFF_UP) || !(flags & IFF_RUNNING))
+        if (!entry->ifa_addr || (flags & IFF_LOOPBACK) || !(flags & IFF_UP) ||
+            !(flags & IFF_RUNNING))
             continue;
         if (entry->ifa_addr->sa_family == AF_INET || entry->ifa_addr->sa_family == AF_INET6) {
             found = Reachability::LocalNetwork;

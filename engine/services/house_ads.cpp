@@ -1,6 +1,7 @@
 #include "engine/services/house_ads.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -25,7 +26,8 @@ constexpr std::size_t kMaxCreativeBytes = 256u << 10;
 
 bool ParseColor(const std::string& text, Color& out) {
     unsigned r = 0, g = 0, b = 0;
-    if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%2x%2x%2x", &r, &g, &b) != 3)
+    if (text.size() != 7 || text[0] != '#' ||
+        std::sscanf(text.c_str() + 1, "%2x%2x%2x", &r, &g, &b) != 3)
         return false;
     out = Color{r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
     return true;
@@ -43,7 +45,8 @@ bool ReadCreative(const nlohmann::json& entry, Creative& out) {
     creative.body = text("body");
     if (creative.kind != "interstitial" && creative.kind != "rewarded" && creative.kind != "banner")
         return false;
-    if (creative.title.empty() || creative.title.size() > 80 || creative.body.size() > 400) return false;
+    if (creative.title.empty() || creative.title.size() > 80 || creative.body.size() > 400)
+        return false;
     if (std::string color = text("color"); !color.empty() && !ParseColor(color, creative.color))
         return false;
     out = std::move(creative);
@@ -57,7 +60,8 @@ std::vector<Creative> CreativesInFolder(const std::filesystem::path& folder) {
         if (FILE* stream = std::fopen(file.c_str(), "rb")) {
             char buffer[4096];
             std::size_t read = 0;
-            while ((read = std::fread(buffer, 1, sizeof buffer, stream)) > 0 && text.size() < kMaxCreativeBytes)
+            while ((read = std::fread(buffer, 1, sizeof buffer, stream)) > 0 &&
+                   text.size() < kMaxCreativeBytes)
                 text.append(buffer, read);
             std::fclose(stream);
         }
@@ -152,9 +156,10 @@ std::vector<Creative> ParseCreatives(const std::string& text, std::vector<std::s
         if (ReadCreative(list[i], creative))
             creatives.push_back(std::move(creative));
         else
-            skipped.push_back("creative " + std::to_string(i) +
-                              " skipped: it needs a kind (interstitial, rewarded, banner), a title "
-                              "of at most 80 characters, a body of at most 400 and a #rrggbb color");
+            skipped.push_back(
+                "creative " + std::to_string(i) +
+                " skipped: it needs a kind (interstitial, rewarded, banner), a title "
+                "of at most 80 characters, a body of at most 400 and a #rrggbb color");
     }
     return creatives;
 }
@@ -165,15 +170,20 @@ void HouseAdOverlay::OnFrame() {
     if (closed_ || paused) return;
     shown_seconds_ += Time::RealDeltaTime();
     if (kind == AdKind::Interstitial) {
-        if (Object* button = close_button.Get(); button && !button->ActiveSelf() &&
-                                                 shown_seconds_ >= close_delay_seconds)
+        if (Object* button = close_button.Get();
+            button && !button->ActiveSelf() && shown_seconds_ >= close_delay_seconds)
             button->SetActive(true);
         return;
     }
     double left = std::max(0.0, video_seconds - shown_seconds_);
     if (Image* bar = progress.Get())
         bar->SetFillAmount(static_cast<float>(std::min(1.0, shown_seconds_ / video_seconds)));
-    if (Text* text = countdown.Get()) text->Content = std::to_string(static_cast<int>(left + 0.999)) + " s";
+    // Whole seconds left, rounded up; the text changes only when they do.
+    int seconds_left = static_cast<int>(std::ceil(left));
+    if (Text* text = countdown.Get(); text && seconds_left != shown_seconds_left_) {
+        shown_seconds_left_ = seconds_left;
+        text->Content = std::to_string(seconds_left) + " s";
+    }
     if (left <= 0.0) Close();
 }
 

@@ -67,7 +67,8 @@ class HouseAdOverlay : public Component {
     void OnAfterFrame() override;
 
   private:
-    double shown_seconds_ = 0.0;
+    double shown_seconds_ = 0.0;  // real seconds, not counting pauses
+    int shown_seconds_left_ = -1;
     bool closed_ = false;
 };
 

@@ -30,7 +30,8 @@ void Configure(httplib::Client& client, const HttpLimits& limits) {
 // What went wrong when the library gave no response.
 std::string TransportError(httplib::Error error, bool over_time, bool over_size,
                            const HttpLimits& limits) {
-    if (over_size) return "the reply is larger than " + std::to_string(limits.max_body_bytes) + " bytes";
+    if (over_size)
+        return "the reply is larger than " + std::to_string(limits.max_body_bytes) + " bytes";
     if (over_time || error == httplib::Error::Read)
         return "no complete reply within " + SecondsText(limits.timeout_seconds);
     if (error == httplib::Error::Connection) return "cannot connect";

@@ -13,14 +13,14 @@
 namespace engine {
 
 struct HttpReply {
-    bool ok = false;    // a 2xx reply, read whole within the deadline and the limit
-    int status = 0;     // 0 when no reply came
+    bool ok = false;  // a 2xx reply, read whole within the deadline and the limit
+    int status = 0;   // 0 when no reply came
     std::string body;
     std::string error;  // why not ok, for one log line ("timed out after 5 s", "HTTP 500")
 };
 
 struct HttpLimits {
-    double timeout_seconds = 5.0;        // from the first byte sent to the last byte read
+    double timeout_seconds = 5.0;           // from the first byte sent to the last byte read
     std::size_t max_body_bytes = 1u << 20;  // 1 MiB
 };
 

@@ -80,7 +80,7 @@ RemoteConfig::Outcome RemoteConfig::Fetch(const ServiceAddress& address, const H
 
 void RemoteConfig::FetchAndActivate(std::function<void(bool)> done) {
     waiting_.push_back(std::move(done));
-    if (waiting_.size() > 1) return;  // joins the task in flight
+    if (waiting_.size() > 1) return;         // joins the task in flight
     if (worker_.joinable()) worker_.join();  // the last one has ended: its result was posted
     ServiceAddress address;
     std::weak_ptr<RemoteConfig*> self = self_;
@@ -91,7 +91,8 @@ void RemoteConfig::FetchAndActivate(std::function<void(bool)> done) {
     };
     // Without an address or a network there is nothing to ask: the task ends at
     // once, and the game goes on without waiting.
-    if (settings_.services_address.empty() || !ParseServiceAddress(settings_.services_address, address)) {
+    if (settings_.services_address.empty() ||
+        !ParseServiceAddress(settings_.services_address, address)) {
         post(Outcome{false, {}, ""});
         return;
     }
@@ -101,7 +102,8 @@ void RemoteConfig::FetchAndActivate(std::function<void(bool)> done) {
     }
     ++fetches_started_;
     HttpLimits limits{settings_.fetch_timeout_seconds, kMaxBytes};
-    worker_ = std::thread([address, limits, post, this] { post(Fetch(address, limits, &cancel_)); });
+    worker_ =
+        std::thread([address, limits, post, this] { post(Fetch(address, limits, &cancel_)); });
 }
 
 void RemoteConfig::WaitForFetch() {
@@ -113,7 +115,8 @@ void RemoteConfig::Finish(const Outcome& outcome) {
         values_ = outcome.values;
         Store::SetString(kStoreKey, nlohmann::json(values_).dump());
         if (!errors_only_)
-            Log::Info("remote configuration: " + std::to_string(values_.size()) + " values activated");
+            Log::Info("remote configuration: " + std::to_string(values_.size()) +
+                      " values activated");
     } else if (!outcome.error.empty()) {
         // The one line a failed fetch writes; an error, so "errors only" keeps it.
         Log::Error("remote configuration not fetched: " + outcome.error +

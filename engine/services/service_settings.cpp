@@ -82,14 +82,15 @@ bool ParseServiceAddress(const std::string& address, ServiceAddress& out) {
     parsed.host = rest.substr(0, colon);
     if (colon != std::string::npos) {
         std::string port = rest.substr(colon + 1);
-        if (port.empty() || port.size() > 5 || !AllOf(port, [](unsigned char c) { return std::isdigit(c) != 0; }))
+        if (port.empty() || port.size() > 5 ||
+            !AllOf(port, [](unsigned char c) { return std::isdigit(c) != 0; }))
             return false;
         parsed.port = std::stoi(port);
         if (parsed.port < 1 || parsed.port > 65535) return false;
     }
     if (parsed.host.empty()) return false;
-    parsed.loopback = parsed.host == "localhost" || parsed.host.rfind("127.", 0) == 0 ||
-                      parsed.host == "[::1]";
+    parsed.loopback =
+        parsed.host == "localhost" || parsed.host.rfind("127.", 0) == 0 || parsed.host == "[::1]";
     out = parsed;
     return true;
 }
@@ -122,17 +123,19 @@ std::optional<ServiceSettings> ReadServiceSettings(const std::filesystem::path& 
         ReadKey(root, base, format, settings, shown_name, found);
     if (auto it = root.find("services_address"); it != root.end()) {
         ServiceAddress address;
-        if (!it->is_string() ||
-            (!it->get<std::string>().empty() && !ParseServiceAddress(it->get<std::string>(), address)))
+        if (!it->is_string() || (!it->get<std::string>().empty() &&
+                                 !ParseServiceAddress(it->get<std::string>(), address)))
             found.Error(shown_name, base + "/services_address",
                         "expected \"\" or an address http://host[:port] (no path)");
         else
             settings.services_address = it->get<std::string>();
     }
-    ReadSeconds(root, base, "fetch_timeout_seconds", settings.fetch_timeout_seconds, shown_name, found);
+    ReadSeconds(root, base, "fetch_timeout_seconds", settings.fetch_timeout_seconds, shown_name,
+                found);
     ReadSeconds(root, base, "interstitial_close_delay_seconds",
                 settings.interstitial_close_delay_seconds, shown_name, found);
-    ReadSeconds(root, base, "rewarded_video_seconds", settings.rewarded_video_seconds, shown_name, found);
+    ReadSeconds(root, base, "rewarded_video_seconds", settings.rewarded_video_seconds, shown_name,
+                found);
     document->LocateProblems(found);
     bool ok = !found.HasErrors();
     problems.Append(found);

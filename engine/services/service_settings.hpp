@@ -12,16 +12,16 @@
 namespace engine {
 
 struct ServiceSettings {
-    std::string ad_app_key;                // 8 lower-case hexadecimal characters
-    std::string install_tracking_key;      // 32 upper-case letters and digits
-    std::string attribution_app_id;        // 10 decimal digits
-    std::string attribution_dev_key;       // 22 letters and digits
+    std::string ad_app_key;            // 8 lower-case hexadecimal characters
+    std::string install_tracking_key;  // 32 upper-case letters and digits
+    std::string attribution_app_id;    // 10 decimal digits
+    std::string attribution_dev_key;   // 22 letters and digits
     // "http://host:port" of the services server; empty: no server, house ads
     // come from the content folder only and nothing is fetched or sent.
     std::string services_address;
-    double fetch_timeout_seconds = 5.0;    // remote configuration and ad fetches, > 0
+    double fetch_timeout_seconds = 5.0;             // remote configuration and ad fetches, > 0
     double interstitial_close_delay_seconds = 3.0;  // real seconds until the close button shows
-    double rewarded_video_seconds = 5.0;   // real seconds the rewarded panel counts down
+    double rewarded_video_seconds = 5.0;            // real seconds the rewarded panel counts down
 };
 
 // The settings object at JSON `pointer` ("" for the whole file) of `path`, or

@@ -19,8 +19,8 @@ class ServiceHost::Pump final : public EngineSystem {
     ServiceHost& host_;
 };
 
-ServiceHost::ServiceHost(const ServiceSettings& settings, const std::filesystem::path& content_folder,
-                         World& world)
+ServiceHost::ServiceHost(const ServiceSettings& settings,
+                         const std::filesystem::path& content_folder, World& world)
     : ServiceHost(settings, std::make_unique<SystemAppFacts>(),
                   std::make_unique<HouseAdNetwork>(settings, content_folder, world.MainThread()),
                   world) {}

@@ -29,7 +29,8 @@ void MainSceneManager::OnFrame() {
 
 void MainSceneManager::LoadSceneByFirstIndex() {
     engine::World& world = engine::World::Current();
-    int32_t index = engine::Store::HasKey("CurrentLevel") ? engine::Store::GetInt("CurrentLevel") : 1;
+    int32_t index =
+        engine::Store::HasKey("CurrentLevel") ? engine::Store::GetInt("CurrentLevel") : 1;
     int32_t last = static_cast<int32_t>(world.BuildList().size()) - 1;
     // A stored index from an older build with more levels, or a damaged store,
     // must not leave the player on the loading screen.

@@ -37,7 +37,8 @@ void RegisterServiceTypes(engine::TypeRegistry& registry) {
 
 void InstallServiceHooks() {
     GameManager::InterstitialTrigger = [] {
-        if (Ad::AdMediationManager* ads = Ad::AdMediationManager::Instance.Get()) ads->ShowInterstitialAd();
+        if (Ad::AdMediationManager* ads = Ad::AdMediationManager::Instance.Get())
+            ads->ShowInterstitialAd();
     };
     GameSettings::StartupReports = [] {
         Analytics::InstallTrackerEvents::ConnectEvent();

@@ -50,11 +50,10 @@ nlohmann::json ReadJson(const std::filesystem::path& file) {
 TEST(RunSummaryTest, ResultLineAndReportCarryTheSameFields) {
     RunSummary summary{"none", 120, 11, 3, std::nullopt, 1, std::nullopt};
     EXPECT_EQ(ResultLine(summary), "result: status=none frames=120 objects=11 routines=3");
-    EXPECT_EQ(ReportJson(summary), nlohmann::json({{"status", "none"},
-                                                   {"frames", 120},
-                                                   {"objects", 11},
-                                                   {"routines", 3},
-                                                   {"scene", 1}}));
+    EXPECT_EQ(
+        ReportJson(summary),
+        nlohmann::json(
+            {{"status", "none"}, {"frames", 120}, {"objects", 11}, {"routines", 3}, {"scene", 1}}));
     // An autoplay run adds the bot's figures; the result line stays as it is.
     summary.autoplay = AutoplayFigures{40, 12, 9, 2};
     EXPECT_EQ(ResultLine(summary), "result: status=none frames=120 objects=11 routines=3");

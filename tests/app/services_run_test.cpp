@@ -96,21 +96,25 @@ TEST_F(ServicesRunTest, AgainstTheServicesServerTheConfigurationIsFetchedOnceAnd
     EXPECT_THAT(all, HasSubstr("\"app_activation\""));
     EXPECT_THAT(all, HasSubstr("\"screen_view\""));
     // The build's keys are never sent, logged or reported.
-    for (const char* key : {"0f1e2d3c", "PLACEHOLDER0INSTALL0TRACKING0KEY", "Placeholder0Dev0Key000"}) {
+    for (const char* key :
+         {"0f1e2d3c", "PLACEHOLDER0INSTALL0TRACKING0KEY", "Placeholder0Dev0Key000"}) {
         EXPECT_THAT(all, Not(HasSubstr(key)));
         EXPECT_THAT(err_.str() + out_.str() + report.dump(), Not(HasSubstr(key)));
     }
 }
 
 TEST_F(ServicesRunTest, AServerThatIsDownCostsTheBootNothing) {
-    options_.services_address = "http://127.0.0.1:" + std::to_string(testing_support::ClosedLoopbackPort());
+    options_.services_address =
+        "http://127.0.0.1:" + std::to_string(testing_support::ClosedLoopbackPort());
     options_.frames = 30;
     std::vector<std::string> lines;
-    engine::Log::SetSink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    engine::Log::SetSink(
+        [&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
     nlohmann::json report = Run();
     engine::Log::SetSink(nullptr);
     EXPECT_EQ(report.value("scene", -1), 1);
-    EXPECT_THAT(lines, testing::Contains(HasSubstr("remote configuration not fetched: cannot connect")));
+    EXPECT_THAT(lines,
+                testing::Contains(HasSubstr("remote configuration not fetched: cannot connect")));
     EXPECT_LE(lines.size(), 3u) << "the configuration, the ads and the analytics say it once each";
 }
 
@@ -118,7 +122,8 @@ TEST_F(ServicesRunTest, AMalformedSettingIsReportedAtItsPlace) {
     std::filesystem::path content = folder_.Path() / "content";
     std::filesystem::create_directories(content / "scenes");
     std::ofstream(content / "project.json")
-        << "{\"format\": 1, \"scenes\": [\"scenes/boot.json\"],\n \"settings\": {\"ad_app_key\": \"XYZ\"}}";
+        << "{\"format\": 1, \"scenes\": [\"scenes/boot.json\"],\n \"settings\": {\"ad_app_key\": "
+           "\"XYZ\"}}";
     std::ofstream(content / "scenes/boot.json") << "{\"format\": 1}";
     options_.content = content;
     EXPECT_EQ(RunHeadless(options_, out_, err_), kExitSceneLoad);

@@ -18,8 +18,9 @@ class LoopbackServices {
                               double slow_seconds = 0.0)
         : folder_(MakeScratchFolder("railstrike-services-")) {
         WriteFile(folder_, "config.json", R"({"welcome_text": "from the server", "bonus": 7})");
-        WriteFile(folder_, "ads/a.json",
-                  R"({"kind": "interstitial", "title": "Served", "body": "by the test", "color": "#336699"})");
+        WriteFile(
+            folder_, "ads/a.json",
+            R"({"kind": "interstitial", "title": "Served", "body": "by the test", "color": "#336699"})");
         railstrike::ServerSetup setup{folder_ / "config.json", folder_ / "ads",
                                       folder_ / "analytics.jsonl", fault, slow_seconds};
         server_ = std::make_unique<railstrike::ServicesServer>(setup, log_);

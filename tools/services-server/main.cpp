@@ -18,8 +18,11 @@ int main(int argc, char** argv) {
     std::string analytics = "build/services/analytics.jsonl";
     std::string fault = "none";
     app.add_option("--host", host, "Address to listen on")->capture_default_str();
-    app.add_option("--port", port, "Port (0: any free port)")->check(CLI::Range(0, 65535))->capture_default_str();
-    app.add_option("--config", config, "Remote configuration served at /config")->capture_default_str();
+    app.add_option("--port", port, "Port (0: any free port)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    app.add_option("--config", config, "Remote configuration served at /config")
+        ->capture_default_str();
     app.add_option("--ads", ads, "Folder of creatives served at /ads")->capture_default_str();
     app.add_option("--analytics", analytics, "JSON-lines file the analytics batches go to")
         ->capture_default_str();

@@ -42,11 +42,16 @@ std::string CreativesOf(const std::filesystem::path& folder) {
 }  // namespace
 
 bool ParseServerFault(const std::string& text, ServerFault& out) {
-    if (text == "none") out = ServerFault::None;
-    else if (text == "slow") out = ServerFault::Slow;
-    else if (text == "error") out = ServerFault::ServerError;
-    else if (text == "redirect-loop") out = ServerFault::RedirectLoop;
-    else return false;
+    if (text == "none")
+        out = ServerFault::None;
+    else if (text == "slow")
+        out = ServerFault::Slow;
+    else if (text == "error")
+        out = ServerFault::ServerError;
+    else if (text == "redirect-loop")
+        out = ServerFault::RedirectLoop;
+    else
+        return false;
     return true;
 }
 
@@ -91,50 +96,52 @@ ServicesServer::ServicesServer(ServerSetup setup, std::ostream& log)
     : impl_(std::make_unique<Impl>(std::move(setup), log)) {
     Impl& impl = *impl_;
     impl.server.set_payload_max_length(kMaxBatchBytes);
-    impl.server.Get("/config", [this, &impl](const httplib::Request& request, httplib::Response& response) {
-        if (impl.Misbehave(request, response)) return;
-        bool ok = false;
-        std::string body = ReadWhole(impl.setup.config_file, ok);
-        if (!ok) {
-            response.status = 500;
-            impl.Say("/config: cannot read " + impl.setup.config_file.string());
-            return;
-        }
-        // Served as it is on disk: checking it is the game's part.
-        response.set_content(body, "application/json");
-        ++configs_served_;
-        impl.Say("/config: served " + std::to_string(body.size()) + " bytes");
-    });
+    impl.server.Get("/config",
+                    [this, &impl](const httplib::Request& request, httplib::Response& response) {
+                        if (impl.Misbehave(request, response)) return;
+                        bool ok = false;
+                        std::string body = ReadWhole(impl.setup.config_file, ok);
+                        if (!ok) {
+                            response.status = 500;
+                            impl.Say("/config: cannot read " + impl.setup.config_file.string());
+                            return;
+                        }
+                        // Served as it is on disk: checking it is the game's part.
+                        response.set_content(body, "application/json");
+                        ++configs_served_;
+                        impl.Say("/config: served " + std::to_string(body.size()) + " bytes");
+                    });
     impl.server.Get("/ads", [&impl](const httplib::Request& request, httplib::Response& response) {
         if (impl.Misbehave(request, response)) return;
         std::string body = CreativesOf(impl.setup.ads_folder);
         response.set_content(body, "application/json");
         impl.Say("/ads: served " + std::to_string(body.size()) + " bytes");
     });
-    impl.server.Post("/analytics", [this, &impl](const httplib::Request& request,
-                                                 httplib::Response& response) {
-        nlohmann::json batch = nlohmann::json::parse(request.body, nullptr, false);
-        if (!batch.is_object() || !batch.contains("events") || !batch["events"].is_array()) {
-            response.status = 400;
-            response.set_content("{\"error\": \"expected {\\\"events\\\": [...]}\"}", "application/json");
-            impl.Say("/analytics: refused a batch that is not {\"events\": [...]}");
-            return;
-        }
-        {
-            std::lock_guard lock(impl.file_mutex);
-            std::ofstream out(impl.setup.analytics_file, std::ios::app);
-            for (const nlohmann::json& event : batch["events"])
-                out << event.dump() << '\n';
-            if (!out) {
-                response.status = 500;
-                impl.Say("/analytics: cannot write " + impl.setup.analytics_file.string());
+    impl.server.Post(
+        "/analytics", [this, &impl](const httplib::Request& request, httplib::Response& response) {
+            nlohmann::json batch = nlohmann::json::parse(request.body, nullptr, false);
+            if (!batch.is_object() || !batch.contains("events") || !batch["events"].is_array()) {
+                response.status = 400;
+                response.set_content("{\"error\": \"expected {\\\"events\\\": [...]}\"}",
+                                     "application/json");
+                impl.Say("/analytics: refused a batch that is not {\"events\": [...]}");
                 return;
             }
-        }
-        events_received_ += static_cast<int>(batch["events"].size());
-        response.set_content("{\"ok\": true}", "application/json");
-        impl.Say("/analytics: received " + std::to_string(batch["events"].size()) + " events");
-    });
+            {
+                std::lock_guard lock(impl.file_mutex);
+                std::ofstream out(impl.setup.analytics_file, std::ios::app);
+                for (const nlohmann::json& event : batch["events"])
+                    out << event.dump() << '\n';
+                if (!out) {
+                    response.status = 500;
+                    impl.Say("/analytics: cannot write " + impl.setup.analytics_file.string());
+                    return;
+                }
+            }
+            events_received_ += static_cast<int>(batch["events"].size());
+            response.set_content("{\"ok\": true}", "application/json");
+            impl.Say("/analytics: received " + std::to_string(batch["events"].size()) + " events");
+        });
 }
 
 ServicesServer::~ServicesServer() {

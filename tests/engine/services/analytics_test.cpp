@@ -31,8 +31,8 @@ class AnalyticsTest : public ServicesFixture {
         return settings;
     }
     // Pumps (as frames do) until the send in flight has ended.
-    void SendNow(engine::Analytics& analytics,
-                 engine::Analytics::SteadyClock::time_point now = engine::Analytics::SteadyClock::now()) {
+    void SendNow(engine::Analytics& analytics, engine::Analytics::SteadyClock::time_point now =
+                                                   engine::Analytics::SteadyClock::now()) {
         analytics.Pump(now);
         analytics.WaitForSend();
     }
@@ -59,7 +59,8 @@ TEST_F(AnalyticsTest, EventsReachTheCollectorInOrderAndLeaveTheOutbox) {
 TEST_F(AnalyticsTest, AFailedSendKeepsTheEventsForALaterRunAndRetriesAfterAPause) {
     int port = testing_support::ClosedLoopbackPort();
     {
-        engine::Analytics analytics(SettingsFor("http://127.0.0.1:" + std::to_string(port)), queue_);
+        engine::Analytics analytics(SettingsFor("http://127.0.0.1:" + std::to_string(port)),
+                                    queue_);
         analytics.LogEvent("level_win", {{"level", 1}});
         SendNow(analytics);
         EXPECT_EQ(analytics.SendFailures(), 1);

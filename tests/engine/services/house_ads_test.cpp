@@ -7,6 +7,7 @@
 #include "engine/services/house_ads.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/text.hpp"
 #include "headless_world.hpp"
 #include "loopback_services.hpp"
 #include "scratch_files.hpp"
@@ -35,7 +36,8 @@ class HouseAdsTest : public testing_support::HeadlessWorld {
     }
     engine::HouseAdNetwork& Network() {
         if (!network_) {
-            network_ = std::make_unique<engine::HouseAdNetwork>(settings_, content_, World().MainThread());
+            network_ =
+                std::make_unique<engine::HouseAdNetwork>(settings_, content_, World().MainThread());
             network_->Initialise("0f1e2d3c");
             network_->InterstitialReady().Add([this] { heard_.push_back("ready"); });
             network_->InterstitialClosed().Add([this] { heard_.push_back("closed"); });
@@ -109,6 +111,9 @@ TEST_F(HouseAdsTest, ARewardedVideoCountsDownClosesItselfAndStandsStillWhilePaus
     Network().ShowRewardedVideo();
     ASSERT_TRUE(Network().Showing());
     Step(30);
+    engine::Text* countdown = Network().Overlay()->countdown.Get();
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->Content, "1 s");
     Network().SetPaused(true);
     Step(120);
     EXPECT_TRUE(Network().Showing()) << "paused: the countdown waits";
@@ -163,7 +168,8 @@ TEST(CreativesTest, AListOrOneCreative) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].kind, "banner");
     EXPECT_EQ(skipped.size(), 1u);
-    EXPECT_EQ(engine::ParseCreatives(R"({"kind": "interstitial", "title": "c"})", skipped).size(), 1u);
+    EXPECT_EQ(engine::ParseCreatives(R"({"kind": "interstitial", "title": "c"})", skipped).size(),
+              1u);
 }
 
 }  // namespace

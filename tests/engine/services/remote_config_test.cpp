@@ -63,7 +63,8 @@ TEST_F(RemoteConfigTest, EveryFailureEndsTheTaskWithTheValuesUnchangedAndOneLine
         std::string config;  // served as is
         const char* said;
     };
-    const std::string big = "{\"big\": \"" + std::string(engine::RemoteConfig::kMaxBytes, 'x') + "\"}";
+    const std::string big =
+        "{\"big\": \"" + std::string(engine::RemoteConfig::kMaxBytes, 'x') + "\"}";
     const Case cases[] = {
         {"slower than the timeout", ServerFault::Slow, 0.6, R"({"a": 1})", "within 0.3 s"},
         {"HTTP 500", ServerFault::ServerError, 0, R"({"a": 1})", "HTTP 500"},
@@ -117,7 +118,8 @@ TEST_F(RemoteConfigTest, NoServerNoNetworkOrNoAddressEndAtOnce) {
     }
 }
 
-TEST_F(RemoteConfigTest, ASecondRequestDuringAFetchJoinsItAndAStoredValueThatNoLongerReadsIsDropped) {
+TEST_F(RemoteConfigTest,
+       ASecondRequestDuringAFetchJoinsItAndAStoredValueThatNoLongerReadsIsDropped) {
     engine::Store::SetString(engine::RemoteConfig::kStoreKey, "{broken");
     LoopbackServices services(ServerFault::Slow, 0.1);
     engine::RemoteConfig config(SettingsFor(services.Address()), facts_, queue_);

@@ -86,7 +86,8 @@ TEST_F(AdManagerTest, AShownInterstitialIsFollowedByASecondOneWithTheSoundOff) {
 TEST_F(AdManagerTest, AFailedLoadWritesItsOneLineAndRetriesNothing) {
     OpenLevelWithAds();
     ads_->InterstitialLoadFailed().Raise("no interstitial creative");
-    EXPECT_THAT(LogLines(), ElementsAre("\n --- Video load is failed: no interstitial creative --- \n"));
+    EXPECT_THAT(LogLines(),
+                ElementsAre("\n --- Video load is failed: no interstitial creative --- \n"));
     EXPECT_EQ(ads_->Count("load"), 0);
 }
 

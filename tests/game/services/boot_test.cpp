@@ -26,7 +26,8 @@ class BootTest : public ServicesWorld {
     }
     std::vector<std::string> Outbox() {
         std::vector<std::string> names;
-        for (const auto& event : nlohmann::json::parse(engine::Store::GetString("analytics.outbox")))
+        for (const auto& event :
+             nlohmann::json::parse(engine::Store::GetString("analytics.outbox")))
             names.push_back(event.value("event", "property " + event.value("user_property", "")));
         return names;
     }
@@ -49,7 +50,8 @@ TEST_F(BootTest, TheStartUpHookReportsInItsOrderBeforeTheFrameSettings) {
     Analytics::SocialSdkEvents::ActivateApp();
     EXPECT_EQ(Outbox().back(), "app_activation");
     std::string outbox = engine::Store::GetString("analytics.outbox");
-    EXPECT_EQ(outbox.find(settings_.install_tracking_key), std::string::npos) << "no key is reported";
+    EXPECT_EQ(outbox.find(settings_.install_tracking_key), std::string::npos)
+        << "no key is reported";
 }
 
 TEST_F(BootTest, TheBootSceneLoadsTheStoredLevelOnceTheConfigurationIsReady) {
@@ -138,18 +140,30 @@ TEST_F(BootTest, AFailingServerStillLeadsToTheLevelWithTheDefaults) {
         EXPECT_EQ(ActiveBuildIndex(), 1);
         EXPECT_EQ(engine::Store::GetString("app.version"), "1.0.0");
         EXPECT_EQ(Analytics::RemoteConfigEvents::GetStringValue("welcome_text"), "Ready?");
-        EXPECT_THAT(Analytics::RemoteConfigEvents::GetListInt("level_rewards"), ElementsAre(10, 20, 30));
+        EXPECT_THAT(Analytics::RemoteConfigEvents::GetListInt("level_rewards"),
+                    ElementsAre(10, 20, 30));
         EXPECT_LE(log_lines_.size(), 1u);
         StopServices();
     }
 }
 
 TEST_F(BootTest, TheTypedGettersReadTheTexts) {
-    engine::Store::SetString(engine::RemoteConfig::kStoreKey, nlohmann::json({
-        {"empty", ""}, {"one", "1"}, {"two", "2"}, {"zero", "0"}, {"minus", "-1"},
-        {"list", "3,-4,5"}, {"spaces", " 12 "}, {"plus", "+8"}, {"word", "abc"},
-        {"fraction", "2.5"}, {"huge", "99999999999"}, {"holes", "1,,2, x ,3,"},
-        {"yes", "true"}, {"no", "False"}}).dump());
+    engine::Store::SetString(engine::RemoteConfig::kStoreKey,
+                             nlohmann::json({{"empty", ""},
+                                             {"one", "1"},
+                                             {"two", "2"},
+                                             {"zero", "0"},
+                                             {"minus", "-1"},
+                                             {"list", "3,-4,5"},
+                                             {"spaces", " 12 "},
+                                             {"plus", "+8"},
+                                             {"word", "abc"},
+                                             {"fraction", "2.5"},
+                                             {"huge", "99999999999"},
+                                             {"holes", "1,,2, x ,3,"},
+                                             {"yes", "true"},
+                                             {"no", "False"}})
+                                 .dump());
     StartServices();
     using Analytics::RemoteConfigEvents;
     struct Case {
@@ -159,11 +173,11 @@ TEST_F(BootTest, TheTypedGettersReadTheTexts) {
         std::vector<int32_t> as_list;
     };
     const Case cases[] = {
-        {"missing", 0, false, {}},  {"empty", 0, false, {}},         {"one", 1, true, {1}},
-        {"two", 2, true, {2}},      {"zero", 0, false, {0}},         {"minus", -1, false, {-1}},
-        {"list", 0, false, {3, -4, 5}}, {"spaces", 12, true, {12}},  {"plus", 8, true, {8}},
-        {"word", 0, false, {}},     {"fraction", 0, false, {}},      {"huge", 0, false, {}},
-        {"holes", 0, false, {1, 2, 3}}, {"yes", 0, true, {}},        {"no", 0, false, {}},
+        {"missing", 0, false, {}},      {"empty", 0, false, {}},    {"one", 1, true, {1}},
+        {"two", 2, true, {2}},          {"zero", 0, false, {0}},    {"minus", -1, false, {-1}},
+        {"list", 0, false, {3, -4, 5}}, {"spaces", 12, true, {12}}, {"plus", 8, true, {8}},
+        {"word", 0, false, {}},         {"fraction", 0, false, {}}, {"huge", 0, false, {}},
+        {"holes", 0, false, {1, 2, 3}}, {"yes", 0, true, {}},       {"no", 0, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -172,7 +186,8 @@ TEST_F(BootTest, TheTypedGettersReadTheTexts) {
         EXPECT_EQ(RemoteConfigEvents::GetListInt(c.key), c.as_list);
     }
     EXPECT_EQ(RemoteConfigEvents::GetStringValue("spaces"), " 12 ");
-    EXPECT_EQ(RemoteConfigEvents::GetStringValue("welcome_text"), "") << "defaults are handed over by SetRemoteConfig";
+    EXPECT_EQ(RemoteConfigEvents::GetStringValue("welcome_text"), "")
+        << "defaults are handed over by SetRemoteConfig";
 }
 
 }  // namespace

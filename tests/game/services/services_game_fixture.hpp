@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/services/services.hpp"
@@ -59,11 +59,12 @@ class ServicesWorld : public GameWorld {
         settings_.install_tracking_key = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
         settings_.fetch_timeout_seconds = 0.3;
         std::vector<engine::SceneSource> scenes;
-        scenes.push_back({"boot", "", [](engine::Scene& scene, auto&) {
-                              scene.CreateObject("Ads")->AddComponent<Ad::AdMediationManager>();
-                              scene.CreateObject("Boot")->AddComponent<Controllers::MainSceneManager>();
-                              return true;
-                          }});
+        scenes.push_back(
+            {"boot", "", [](engine::Scene& scene, auto&) {
+                 scene.CreateObject("Ads")->AddComponent<Ad::AdMediationManager>();
+                 scene.CreateObject("Boot")->AddComponent<Controllers::MainSceneManager>();
+                 return true;
+             }});
         for (int i = 1; i <= 5; ++i)
             scenes.push_back({"level" + std::to_string(i), "", [](engine::Scene& scene, auto&) {
                                   scene.CreateObject("Game")->AddComponent<GameManager>();
@@ -87,7 +88,8 @@ class ServicesWorld : public GameWorld {
         facts_ = facts.get();
         auto ads = std::make_unique<RecordingAds>();
         ads_ = ads.get();
-        host_ = std::make_unique<engine::ServiceHost>(settings_, std::move(facts), std::move(ads), World());
+        host_ = std::make_unique<engine::ServiceHost>(settings_, std::move(facts), std::move(ads),
+                                                      World());
         engine::Services::Use(host_.get());
         InstallServiceHooks();
     }
