@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/time.hpp"
+#include "engine/services/house_ads.hpp"
+#include "engine/ui/button.hpp"
+#include "scratch_files.hpp"
 #include "services_game_fixture.hpp"
 
 namespace game_test {
@@ -81,6 +85,51 @@ TEST_F(AdManagerTest, AShownInterstitialIsFollowedByASecondOneWithTheSoundOff) {
     ads_->InterstitialReady().Raise();
     EXPECT_EQ(ads_->Count("show"), 2) << "the third waits for the next request";
     EXPECT_EQ(ads_->Count("load"), 2);
+}
+
+// The same sequence on the house network: the player sees two advertisements
+// after a win, the second silent, and the level stands still under both.
+TEST_F(AdManagerTest, OnTheHouseNetworkAWinShowsTwoInterstitialsTheSecondSilent) {
+    std::filesystem::path content = testing_support::MakeScratchFolder("house-sequence-");
+    testing_support::WriteFile(content, "ads/a.json",
+                               R"({"kind": "interstitial", "title": "A", "body": "b"})");
+    settings_.interstitial_close_delay_seconds = 0.1;
+    auto owned = std::make_unique<engine::HouseAdNetwork>(settings_, content, World().MainThread());
+    engine::HouseAdNetwork* house = owned.get();
+    StartServices("1.0.0", std::move(owned));
+    Make("Ads")->AddComponent<Ad::AdMediationManager>();
+    ASSERT_TRUE(World().LoadSceneNow(1));
+    Step();
+    Ad::AdMediationManager::LoadInterstitialAd();
+    Step();
+    ASSERT_TRUE(house->IsInterstitialReady());
+    engine::AudioListener::SetVolume(1.0f);
+
+    auto close_when_it_may = [&] {
+        Step(7);  // 0.1 s and one frame
+        ASSERT_NE(house->Overlay(), nullptr);
+        engine::Object* close = house->Overlay()->close_button.Get();
+        ASSERT_TRUE(close && close->ActiveSelf());
+        close->GetComponent<engine::Button>()->Click();
+    };
+    GameManager::ChangeGameStatus(GameStatus::win);
+    ASSERT_TRUE(house->Showing());
+    Step();
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    EXPECT_EQ(engine::AudioListener::Volume(), 1.0f);
+    close_when_it_may();
+    Step();  // the next one loads and shows at once, silent
+    ASSERT_TRUE(house->Showing());
+    EXPECT_EQ(engine::AudioListener::Volume(), 0.0f);
+    close_when_it_may();
+    EXPECT_EQ(engine::AudioListener::Volume(), 1.0f);
+    Step(2);
+    EXPECT_FALSE(house->Showing()) << "the third waits for the next request";
+    EXPECT_TRUE(house->IsInterstitialReady());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_EQ(house->Counts().interstitial_shows, 2);
+    StopServices();
+    std::filesystem::remove_all(content);
 }
 
 TEST_F(AdManagerTest, AFailedLoadWritesItsOneLineAndRetriesNothing) {

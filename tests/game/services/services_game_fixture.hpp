@@ -79,17 +79,22 @@ class ServicesWorld : public GameWorld {
         GameSettings::StartupReports = nullptr;
     }
 
-    // A new host, as at the start of a run, with the version given.
-    void StartServices(const std::string& version = "1.0.0") {
+    // A new host, as at the start of a run, with the version given, and the
+    // recording network unless another is given.
+    void StartServices(const std::string& version = "1.0.0",
+                       std::unique_ptr<engine::AdNetwork> network = nullptr) {
         StopServices();
         auto facts = std::make_unique<engine::FixedAppFacts>();
         facts->version = version;
         facts->network = network_;
         facts_ = facts.get();
-        auto ads = std::make_unique<RecordingAds>();
-        ads_ = ads.get();
-        host_ = std::make_unique<engine::ServiceHost>(settings_, std::move(facts), std::move(ads),
-                                                      World());
+        if (!network) {
+            auto recording = std::make_unique<RecordingAds>();
+            ads_ = recording.get();
+            network = std::move(recording);
+        }
+        host_ = std::make_unique<engine::ServiceHost>(settings_, std::move(facts),
+                                                      std::move(network), World());
         engine::Services::Use(host_.get());
         InstallServiceHooks();
     }
