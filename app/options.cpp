@@ -6,6 +6,7 @@
 
 #include "app/exit_codes.hpp"
 #include "app/weapon_range.hpp"
+#include "engine/services/service_settings.hpp"
 
 namespace railstrike {
 namespace {
@@ -148,7 +149,13 @@ void Describe(CLI::App& app, RawOptions& raw) {
     app.add_option("--services-address", raw.services_address,
                    "Development: the services server to use instead of the project's setting")
         ->type_name("http://HOST:PORT")
-        ->check(NonEmpty());
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                engine::ServiceAddress address;
+                if (engine::ParseServiceAddress(text, address)) return {};
+                return "expected http://host[:port] (no path), got \"" + text + "\"";
+            },
+            ""));
     DescribeCapture(app, raw);
 }
 

@@ -251,15 +251,8 @@ bool Session::StartServices() {
         }
         settings = *read;
     }
-    if (options_.services_address) {
-        engine::ServiceAddress address;
-        if (!engine::ParseServiceAddress(*options_.services_address, address)) {
-            err_ << "railstrike: --services-address wants http://host[:port], got \""
-                 << *options_.services_address << "\"\n";
-            return false;
-        }
-        settings.services_address = *options_.services_address;
-    }
+    // Checked by the option parsing.
+    if (options_.services_address) settings.services_address = *options_.services_address;
     services_ = std::make_unique<engine::ServiceHost>(settings, options_.content, *world_);
     engine::Services::Use(services_.get());
     InstallServiceHooks();
