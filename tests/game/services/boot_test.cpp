@@ -54,6 +54,23 @@ TEST_F(BootTest, TheStartUpHookReportsInItsOrderBeforeTheFrameSettings) {
         << "no key is reported";
 }
 
+TEST_F(BootTest, LevelStartWinAndLossAreReportedWithTheLevel) {
+    StartServices();
+    ASSERT_TRUE(World().LoadSceneNow(2));
+    Step();
+    for (GameStatus status : {GameStatus::playing, GameStatus::pause, GameStatus::win,
+                              GameStatus::playing, GameStatus::gameover})
+        GameManager::ChangeGameStatus(status);
+    EXPECT_THAT(Outbox(), ElementsAre("level_start", "level_win", "level_start", "level_loss"));
+    auto events = nlohmann::json::parse(engine::Store::GetString("analytics.outbox"));
+    for (const auto& event : events)
+        EXPECT_EQ(event["parameters"]["level"], 2);
+    // A second session of the same process reports each change once, not twice.
+    StartServices();
+    GameManager::ChangeGameStatus(GameStatus::win);
+    EXPECT_EQ(Outbox().size(), 5u);
+}
+
 TEST_F(BootTest, TheBootSceneLoadsTheStoredLevelOnceTheConfigurationIsReady) {
     struct Case {
         const char* name;
