@@ -65,6 +65,27 @@ TEST_F(RailstrikeBinaryTest, HeadlessRunPrintsTheResultLineAndWritesTheReport) {
                                                  engine::KeyValueStore::kFileName));
 }
 
+// The default run starts at the boot scene, which loads the level reached.
+TEST_F(RailstrikeBinaryTest, TheDefaultRunBootsIntoTheLevelReachedAndStoresTheVersion) {
+    const std::string content = RAILSTRIKE_CONTENT;
+    std::filesystem::path report = folder_.Path() / "report.json";
+    auto scene_after_run = [&] {
+        Finished run = Run({"--headless", "--frames", "600", "--data-dir", DataDir(), "--content",
+                            content, "--report", report.string()});
+        EXPECT_EQ(run.exit_code, kExitOk) << run.err;
+        return nlohmann::json::parse(ReadFile(report), nullptr, false).value("scene", -1);
+    };
+    EXPECT_EQ(scene_after_run(), 1);
+    std::filesystem::path store_file =
+        std::filesystem::path(DataDir()) / engine::KeyValueStore::kFileName;
+    {
+        std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::Open(store_file);
+        EXPECT_EQ(store->GetString("app.version"), "0.1.0");
+        store->SetInt("CurrentLevel", 3);
+    }
+    EXPECT_EQ(scene_after_run(), 3);
+}
+
 TEST_F(RailstrikeBinaryTest, ExitCodesAndMessages) {
     const std::string content = RAILSTRIKE_CONTENT;
     struct Case {
