@@ -4,7 +4,7 @@ RELEASE := build/release
 ASAN := build/asan
 GAME := $(RELEASE)/app/railstrike
 
-.PHONY: all deps build play test bench asan fuzz format clean
+.PHONY: all deps build play services test bench asan fuzz format clean
 
 all: build
 
@@ -20,7 +20,8 @@ $(ASAN)/build.ninja:
 build: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 
-# The windowed game: level 1's main menu, played with the mouse or a finger.
+# The windowed game from the boot scene: the main menu of the level reached,
+# played with the mouse or a finger.
 # Without a display, the autoplay bot plays level 1 headless instead and the
 # run prints its result line. Builds the executable alone, not the tests and
 # benchmarks (a few minutes on a fresh clone instead of several times that).
@@ -32,6 +33,14 @@ play: deps $(RELEASE)/build.ninja
 		echo "make play: no display; the autoplay bot plays level 1 headless"; \
 		$(GAME) --headless --level 1 --autostart --autoplay --frames 12000 $(ARGS); \
 	fi
+
+# The local services server on http://127.0.0.1:8765, until Ctrl-C: remote
+# configuration, house-ad creatives, analytics into build/services/analytics.jsonl.
+# In another terminal: build/release/app/railstrike --services-address http://127.0.0.1:8765
+# ARGS passes its options (--port, --config, --fault slow, ...).
+services: deps $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS) --target railstrike-services railstrike
+	$(RELEASE)/tools/services-server/railstrike-services $(ARGS)
 
 test: build
 	ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure --no-tests=error

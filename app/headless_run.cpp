@@ -21,7 +21,14 @@ nlohmann::json ReportJson(const RunSummary& summary) {
     nlohmann::json report = {{"status", summary.status},
                              {"frames", summary.frames},
                              {"objects", summary.objects},
-                             {"routines", summary.routines}};
+                             {"routines", summary.routines},
+                             {"scene", summary.scene}};
+    if (const std::optional<engine::AdCounts>& ads = summary.ads)
+        report["ads"] = {{"interstitial_requests", ads->interstitial_requests},
+                         {"interstitial_shows", ads->interstitial_shows},
+                         {"rewarded_shows", ads->rewarded_shows},
+                         {"banner_shows", ads->banner_shows},
+                         {"load_failures", ads->load_failures}};
     if (const std::optional<AutoplayFigures>& bot = summary.autoplay) {
         report["shots_fired"] = bot->shots_fired;
         report["hits"] = bot->hits;

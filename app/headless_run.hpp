@@ -11,6 +11,7 @@
 
 #include "app/autoplay.hpp"
 #include "app/options.hpp"
+#include "engine/services/ad_network.hpp"
 
 namespace railstrike {
 
@@ -20,6 +21,8 @@ struct RunSummary {
     std::size_t objects = 0;                  // in the active scene at the end
     std::size_t routines = 0;                 // live timed routines at the end
     std::optional<AutoplayFigures> autoplay;  // with --autoplay
+    int scene = -1;                           // build index of the active scene; -1: none
+    std::optional<engine::AdCounts> ads;      // advertisements asked for and shown
 };
 
 // "result: status=none frames=120 objects=11 routines=3" (no newline).

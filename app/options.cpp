@@ -6,6 +6,7 @@
 
 #include "app/exit_codes.hpp"
 #include "app/weapon_range.hpp"
+#include "engine/services/service_settings.hpp"
 
 namespace railstrike {
 namespace {
@@ -60,6 +61,7 @@ struct RawOptions {
     std::string weapon;
     std::string fire_at;
     std::string fire_every = "30";
+    std::string services_address;
 };
 
 CLI::Validator ScreenPoint() {
@@ -144,6 +146,16 @@ void Describe(CLI::App& app, RawOptions& raw) {
     app.add_option("--report", raw.report, "Write the run's summary to FILE as JSON")
         ->type_name("FILE")
         ->check(NonEmpty());
+    app.add_option("--services-address", raw.services_address,
+                   "Development: the services server to use instead of the project's setting")
+        ->type_name("http://HOST:PORT")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                engine::ServiceAddress address;
+                if (engine::ParseServiceAddress(text, address)) return {};
+                return "expected http://host[:port] (no path), got \"" + text + "\"";
+            },
+            ""));
     DescribeCapture(app, raw);
 }
 
@@ -173,6 +185,7 @@ Options Convert(const CLI::App& app, const RawOptions& raw) {
     if (app.count("--scene") > 0) options.scene_file = raw.scene_file;
     if (app.count("--level") > 0) options.level = *ParseDecimal<int>(raw.level);
     if (app.count("--report") > 0) options.report = raw.report;
+    if (app.count("--services-address") > 0) options.services_address = raw.services_address;
     if (app.count("--weapon") > 0) options.weapon = raw.weapon;
     if (app.count("--fire-at") > 0) options.fire_at = ParseScreenPoint(raw.fire_at);
     options.fire_every = *ParseDecimal<int>(raw.fire_every);

@@ -4,6 +4,7 @@
 //              [--scene FILE | --level K | --demo] [--autostart] [--report FILE]
 //              [--record FILE] [--replay FILE] [--screenshot FILE [--at-frame N]]
 //              [--autoplay] [--weapon ID [--fire-at X,Y] [--fire-every N]]
+//              [--services-address http://HOST:PORT]
 //   railstrike validate [CONTENT_DIR]
 
 #include <cstdint>
@@ -58,6 +59,8 @@ struct Options {
     // render it offscreen.
     std::optional<std::filesystem::path> screenshot;
     int at_frame = 1;
+    // Development: the services server, replacing the project's "services_address".
+    std::optional<std::string> services_address;
 
     friend bool operator==(const Options&, const Options&) = default;
 };

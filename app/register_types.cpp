@@ -11,6 +11,7 @@
 #include "game/flow/register.hpp"
 #include "game/progression/register.hpp"
 #include "game/route/register.hpp"
+#include "game/services/register.hpp"
 #include "game/ui/register.hpp"
 #include "game/weapons/register.hpp"
 
@@ -26,6 +27,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     engine::RegisterUiTypes(registry);
     RegisterDemoTypes(registry);
     RegisterFlowTypes(registry);
+    RegisterServiceTypes(registry);
     RegisterGameUiTypes(registry);
     RegisterRouteTypes(registry);
     RegisterWeaponTypes(registry);

@@ -11,11 +11,14 @@
 #include "engine/data/content.hpp"
 #include "engine/input/replay_file.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/services/services.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_manager.hpp"
+#include "game/services/ad_mediation_manager.hpp"
+#include "game/services/register.hpp"
 
 namespace railstrike {
 namespace {
@@ -76,8 +79,8 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
         if (!loaded) PrintErrors(world.LastLoadErrors(), err);
         return loaded;
     }
-    // The boot scene (index 0) holds only start-up work; levels start at 1.
-    int index = options.level ? *options.level : std::min(1, last);
+    // By default the boot scene (index 0), which loads the level reached.
+    int index = options.level ? *options.level : 0;
     if (index > last) {
         err << "railstrike: there is no scene " << index << " in the build list (0.." << last
             << ")\n";
@@ -93,8 +96,10 @@ bool LevelOver() {
            (GameManager::Status == GameStatus::win || GameManager::Status == GameStatus::gameover);
 }
 
-RunSummary Summarise(engine::World& world) {
+RunSummary Summarise(engine::World& world, engine::ServiceHost* services) {
     RunSummary summary;
+    summary.scene = world.ActiveScene().BuildIndex();
+    if (services) summary.ads = services->Ads().Counts();
     // Without a game manager the scene has no game status to speak of.
     if (GameManager::Instance) summary.status = GameStatusName(GameManager::Status);
     summary.frames = world.GetTime().FrameCount();
@@ -143,6 +148,7 @@ std::unique_ptr<engine::Clock> Session::MakeClock(RunClock clock) {
         stepped = std::make_unique<engine::ReplayedClock>(StepsByFrame(replay_.steps));
     } else if (clock == RunClock::Wall && !options_.replay) {
         stepped = std::make_unique<engine::WallClock>();
+        wall_clock_ = true;
     } else {
         return std::make_unique<engine::FixedStepClock>(kFrameSeconds);
     }
@@ -154,6 +160,7 @@ Session::Session(const Options& options, std::ostream& err, RunClock clock)
     : options_(options), err_(err), clock_(clock) {
     RegisterAllTypes();
     GameManager::ResetStatics();  // a run starts as the program does
+    Ad::AdMediationManager::ResetStatics();
     store_ = engine::KeyValueStore::Open(StoreFile(options));
     store_in_use_ = std::make_unique<StoreInUse>(*store_);
     engine::Random::Seed(options.seed);
@@ -167,6 +174,7 @@ Session::Session(const Options& options, std::ostream& err, RunClock clock)
 }
 
 Session::~Session() {
+    StopServices();
     // The world goes before the store, so that components may still write to it when destroyed.
     content_.reset();
     world_.reset();
@@ -178,12 +186,17 @@ int Session::Start() {
         err_ << "railstrike: " << replay_error_ << '\n';
         return kExitSceneLoad;
     }
+    if (!StartServices()) return kExitSceneLoad;
     GameSettings::OnStartup();
     if (!LoadFirstScene(options_, *world_, *content_, err_)) return kExitSceneLoad;
     if (range_ && !range_->Begin(*world_, *content_, err_)) return kExitSceneLoad;
+    // From the boot scene, autostart and the bot wait for the level it loads.
+    bool booting =
+        !options_.demo && !options_.scene_file && world_->ActiveScene().BuildIndex() == 0;
+    level_frames_ = booting ? -1 : 0;
     if (options_.autoplay) {
         autoplay_ = std::make_unique<Autoplay>();
-        autoplay_->Begin(*world_, options_.seed);
+        if (!booting) autoplay_->Begin(*world_, options_.seed);
     }
     // A scene asked for during the run that fails to load ends the run: nobody
     // may be there to notice that the old scene stayed.
@@ -240,11 +253,23 @@ bool Session::Frame() {
         if (held_pause_frames_ > 0 && --held_pause_frames_ == 0) world_->SetPaused(false);
         return !load_failed_;
     }
+    // On a deterministic clock a fetch ends between two frames, however long it
+    // really takes (at most its timeout), so that the run's frames never depend
+    // on the network's speed. On the wall clock the boot scene waits for it.
+    if (services_ && !wall_clock_) services_->Settle();
+    const engine::Scene* scene_before = &world_->ActiveScene();
     world_->Frame();
     if (stepped_clock_)
         steps_.push_back({world_->GetTime().FrameCount(), stepped_clock_->LastStepNanoseconds()});
     // The scene has started (and its game manager paused it): press play.
-    if (frames_run_ == 0 && options_.autostart) GameManager::ChangeGameStatus(GameStatus::playing);
+    if (level_frames_ >= 0) ++level_frames_;
+    if (level_frames_ == 1 && options_.autostart)
+        GameManager::ChangeGameStatus(GameStatus::playing);
+    if (level_frames_ < 0 && &world_->ActiveScene() != scene_before) {
+        // The boot scene has just loaded the level: the bot joins it before its first frame.
+        level_frames_ = 0;
+        if (autoplay_) autoplay_->Begin(*world_, options_.seed);
+    }
     if (range_) range_->AfterFrame(frames_run_);
     ++frames_run_;
     // Won or lost: nothing is left for the bot to do.
@@ -252,9 +277,47 @@ bool Session::Frame() {
     return !load_failed_;
 }
 
+// The project's service settings (none for the demo scene), made current with
+// their backends. False (the problems printed) when a setting is malformed.
+bool Session::StartServices() {
+    engine::ServiceSettings settings;
+    if (!options_.demo) {
+        engine::Problems problems;
+        std::optional<engine::ServiceSettings> read = engine::ReadServiceSettings(
+            options_.content / "project.json", "project.json", "/settings", problems);
+        if (!read) {
+            PrintProblems(problems, err_);
+            // A project file that cannot be read at all is reported by the scene loading.
+            if (std::filesystem::exists(options_.content / "project.json")) return false;
+            read = engine::ServiceSettings{};
+        }
+        settings = *read;
+    }
+    // Checked by the option parsing.
+    if (options_.services_address) settings.services_address = *options_.services_address;
+    services_ = std::make_unique<engine::ServiceHost>(settings, options_.content, *world_);
+    engine::Services::Use(services_.get());
+    InstallServiceHooks();
+    return true;
+}
+
+// Sends what analytics still holds (bounded by the fetch timeout), then ends
+// the backends' workers: they post into the world's queue, so they go first.
+void Session::StopServices() {
+    if (!services_) return;
+    if (!services_->Settings().services_address.empty()) {
+        services_->Events().WaitForSend();
+        services_->Events().Pump();
+        services_->Events().WaitForSend();
+    }
+    engine::Services::Use(nullptr);
+    services_.reset();
+}
+
 int Session::Finish(std::ostream& out) {
     if (load_failed_) return kExitSceneLoad;
-    RunSummary summary = Summarise(*world_);
+    RunSummary summary = Summarise(*world_, services_.get());
+    StopServices();
     std::vector<engine::PointerEvent> events = engine::PointerInput::Of(*world_).Applied();
     if (range_) range_->Finish(*world_);
     if (autoplay_) summary.autoplay = autoplay_->Figures();

@@ -18,6 +18,7 @@
 #include "engine/input/replay_file.hpp"
 
 namespace engine {
+class ServiceHost;
 class ContentLibrary;
 class KeyValueStore;
 class Problems;
@@ -72,11 +73,13 @@ class Session {
     std::unique_ptr<engine::Clock> MakeClock(RunClock clock);
     void PauseChanged(bool paused);
     void StartReplayedPause();
+    bool StartServices();
+    void StopServices();
 
     const Options& options_;
     std::ostream& err_;
-    engine::Replay replay_;    // read when the session is made
-    std::string replay_error_;  // why it could not be, reported by Start()
+    engine::Replay replay_;                          // read when the session is made
+    std::string replay_error_;                       // why it could not be, reported by Start()
     engine::SteppedClock* stepped_clock_ = nullptr;  // the world's, when it counts steps
     std::vector<engine::FrameStep> steps_;           // each frame's, for --record
     std::vector<engine::FramePause> pauses_;         // each pause's, for --record
@@ -89,9 +92,12 @@ class Session {
     std::unique_ptr<StoreInUse> store_in_use_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::ContentLibrary> content_;
-    std::unique_ptr<WeaponRange> range_;  // development: --weapon
-    std::unique_ptr<Autoplay> autoplay_;  // development: --autoplay
+    std::unique_ptr<engine::ServiceHost> services_;  // goes before world_
+    std::unique_ptr<WeaponRange> range_;             // development: --weapon
+    std::unique_ptr<Autoplay> autoplay_;             // development: --autoplay
     bool load_failed_ = false;
+    bool wall_clock_ = false;  // frames last as long as they really take
+    int level_frames_ = 0;     // frames of the first level run; -1 while the boot scene waits
     int frames_run_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "app/session.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/services/app_facts.hpp"
 
 namespace railstrike {
 namespace {
@@ -81,6 +82,7 @@ bool WindowLoop::Step(std::ostream& out, std::ostream& err, int& code) {
     if (events.toggle_overlay) overlay_shown_ = !overlay_shown_;
     if (events.resized) FollowDrawableSize();
     if (events.pause) session_.RequestPause();
+    if (events.paused) engine::ApplicationPause::Changed.Raise(*events.paused);
     auto& physics = world.System<engine::PhysicsWorld>();
     double physics_before = physics.StepRealSeconds();
     if (!session_.Frame()) return false;

@@ -112,6 +112,15 @@ bool IsPauseRequest(const SDL_Event& event) {
     return event.type == SDL_APP_WILLENTERBACKGROUND;
 }
 
+std::optional<bool> PauseChange(const SDL_Event& event) {
+    if (event.type == SDL_APP_WILLENTERBACKGROUND) return true;
+    if (event.type == SDL_APP_DIDENTERFOREGROUND) return false;
+    if (event.type != SDL_WINDOWEVENT) return std::nullopt;
+    if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) return true;
+    if (event.window.event == SDL_WINDOWEVENT_RESTORED) return false;
+    return std::nullopt;
+}
+
 }  // namespace
 
 WindowEvents GpuWindow::Poll(PointerInput* pointer) {
@@ -127,6 +136,7 @@ WindowEvents GpuWindow::Poll(PointerInput* pointer) {
             events.resized = true;
             geometry = state_->Geometry();
         }
+        if (std::optional<bool> paused = PauseChange(event)) events.paused = paused;
         if (!pointer) continue;
         if (std::optional<PointerSample> sample = ToPointerSample(event, geometry))
             pointer->QueueNow(sample->action, sample->position, sample->finger);

@@ -28,6 +28,9 @@ struct WindowEvents {
     // Escape or a phone's Back key, the window losing the focus or being
     // minimised, the app going to the background.
     bool pause = false;
+    // Set when the application went to the background or was minimised (true),
+    // or came back (false), during this poll: the last change wins.
+    std::optional<bool> paused;
 };
 
 class GpuWindow {

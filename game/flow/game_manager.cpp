@@ -80,7 +80,7 @@ void GameManager::OnCreated() {
     }
     Instance = this;
     GetObject().GetWorld().MarkPersistent(&GetObject());
-    OnChangeGameStatus.Add(this, &GameManager::ForwardToInterstitial);
+    OnChangeGameStatus.Add(this, &GameManager::HasTrackingScreenState);
     GetObject().GetWorld().SceneLoaded().Add(this, &GameManager::SceneLoaded);
 }
 
@@ -95,8 +95,9 @@ void GameManager::SceneLoaded(engine::Scene&) {
     Time::SetTimeScale(1.0f);
 }
 
-void GameManager::ForwardToInterstitial(GameStatus status) {
-    if (InterstitialTrigger) InterstitialTrigger(status);
+void GameManager::HasTrackingScreenState(GameStatus status) {
+    if (status != GameStatus::win && status != GameStatus::gameover) return;
+    if (InterstitialTrigger) InterstitialTrigger();
 }
 
 void GameOverSlowMoScript::TurnOnSlowMotion() {

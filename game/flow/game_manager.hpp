@@ -26,9 +26,10 @@ class GameManager : public engine::Component {
     static inline float TimeScale = 1.0f;
     static inline engine::Ref<GameManager> Instance;
 
-    // Where the interstitial advertisement hooks in: called with every new status
-    // once the first game manager exists (the ad services set it).
-    static inline std::function<void(GameStatus)> InterstitialTrigger;
+    // Where the interstitial advertisement hooks in: called when the status
+    // becomes `win` or `gameover` once the first game manager exists (the ad
+    // services set it). It must return at once.
+    static inline std::function<void()> InterstitialTrigger;
 
     // Sets the status (also when unchanged) and raises OnChangeGameStatus; on
     // `gameover` brings time back to normal over 0.1 s of real time.
@@ -50,7 +51,8 @@ class GameManager : public engine::Component {
     engine::Routine ChangeTime(float timescale, float timetoslowdown);
     engine::Routine SlowMotionDuration(float duration);
     void SceneLoaded(engine::Scene& scene);
-    void ForwardToInterstitial(GameStatus status);
+    // The interstitial trigger, added once by the first game manager and never removed.
+    void HasTrackingScreenState(GameStatus status);
 };
 
 // Lets scene content (an animation event, a button) start a configured slow motion.

@@ -48,11 +48,12 @@ nlohmann::json ReadJson(const std::filesystem::path& file) {
 }
 
 TEST(RunSummaryTest, ResultLineAndReportCarryTheSameFields) {
-    RunSummary summary{"none", 120, 11, 3, std::nullopt};
+    RunSummary summary{"none", 120, 11, 3, std::nullopt, 1, std::nullopt};
     EXPECT_EQ(ResultLine(summary), "result: status=none frames=120 objects=11 routines=3");
     EXPECT_EQ(
         ReportJson(summary),
-        nlohmann::json({{"status", "none"}, {"frames", 120}, {"objects", 11}, {"routines", 3}}));
+        nlohmann::json(
+            {{"status", "none"}, {"frames", 120}, {"objects", 11}, {"routines", 3}, {"scene", 1}}));
     // An autoplay run adds the bot's figures; the result line stays as it is.
     summary.autoplay = AutoplayFigures{40, 12, 9, 2};
     EXPECT_EQ(ResultLine(summary), "result: status=none frames=120 objects=11 routines=3");
@@ -60,6 +61,7 @@ TEST(RunSummaryTest, ResultLineAndReportCarryTheSameFields) {
                                                    {"frames", 120},
                                                    {"objects", 11},
                                                    {"routines", 3},
+                                                   {"scene", 1},
                                                    {"shots_fired", 40},
                                                    {"hits", 12},
                                                    {"head_shots", 9},
@@ -78,7 +80,13 @@ TEST_F(HeadlessRunTest, PrintsOneResultLineWritesTheReportAndOpensTheStoreInTheD
     EXPECT_EQ(printed->frames, 120u);
     EXPECT_GT(printed->objects, 0u);
     EXPECT_GT(printed->routines, 0u);  // the demo's spawner waits between drones
-    EXPECT_EQ(ReadJson(*options_.report), ReportJson(*printed));
+    // The report holds the result line's fields and, beyond them, the scene and the ads.
+    nlohmann::json report = ReadJson(*options_.report);
+    const nlohmann::json expected = ReportJson(*printed);
+    for (const char* key : {"status", "frames", "objects", "routines"})
+        EXPECT_EQ(report[key], expected[key]) << key;
+    EXPECT_EQ(report.value("scene", -2), 0) << "the demo scene is the build list's only scene";
+    EXPECT_EQ(report["ads"].value("interstitial_shows", -1), 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(StoreFile()));
     EXPECT_EQ(engine::Random::CurrentSeed(), 99u);
     EXPECT_EQ(engine::Store::Current(), nullptr) << "the store must be released with the run";
@@ -126,7 +134,8 @@ TEST_F(ContentRunTest, ScenesComeFromTheContentFolder) {
         std::size_t objects;
     };
     const Case cases[] = {
-        {"default: the first level after the boot scene", std::nullopt, std::nullopt, 2},
+        // The boot scene of this project has no start-up step, so it stays.
+        {"default: the boot scene", std::nullopt, std::nullopt, 0},
         {"by build index", std::nullopt, 0, 0},
         {"by file, in the build list", "scenes/level.json", std::nullopt, 2},
         {"by file, outside the build list", "scenes/extra.json", std::nullopt, 1},

@@ -110,6 +110,8 @@ TEST(OptionsTest, AcceptedCommandLines) {
              o.headless = true;
          })},
         {{"--demo"}, With([](Options& o) { o.demo = true; })},
+        {{"--services-address", "http://127.0.0.1:8765"},
+         With([](Options& o) { o.services_address = "http://127.0.0.1:8765"; })},
         {{"--level", "2", "--autostart", "--autoplay"}, With([](Options& o) {
              o.level = 2;
              o.autostart = true;
@@ -188,6 +190,8 @@ TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPointAtHelp) {
         {{"--weapon", "bow", "--fire-at", "540"}, "--fire-at"},
         {{"--weapon", "bow", "--fire-at", "540,"}, "--fire-at"},
         {{"--weapon", "bow", "--fire-at", "-1,5"}, "--fire-at"},
+        {{"--services-address", "127.0.0.1:8765"}, "http://host[:port]"},
+        {{"--services-address", "http://127.0.0.1:8765/config"}, "no path"},
         {{"--weapon", "bow", "--fire-at", "1,2,3"}, "--fire-at"},
         {{"--weapon", "bow", "--fire-at", "nan,5"}, "--fire-at"},
         {{"--weapon", "bow", "--fire-at", "inf,5"}, "--fire-at"},

@@ -54,13 +54,36 @@ TEST_F(RailstrikeBinaryTest, HeadlessRunPrintsTheResultLineAndWritesTheReport) {
     EXPECT_GT(printed->routines, 0u);
     nlohmann::json written = nlohmann::json::parse(ReadFile(report), nullptr, false);
     ASSERT_TRUE(written.is_object()) << ReadFile(report);
-    EXPECT_EQ(written.size(), 4u);
+    EXPECT_EQ(written.size(), 6u);
+    EXPECT_EQ(written.value("scene", -2), 0);
+    EXPECT_TRUE(written["ads"].is_object());
     EXPECT_EQ(written.value("status", ""), "none");
     EXPECT_EQ(written.value("frames", -1), 120);
     EXPECT_EQ(written.value("objects", std::size_t{0}), printed->objects);
     EXPECT_EQ(written.value("routines", std::size_t{0}), printed->routines);
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(DataDir()) /
                                                  engine::KeyValueStore::kFileName));
+}
+
+// The default run starts at the boot scene, which loads the level reached.
+TEST_F(RailstrikeBinaryTest, TheDefaultRunBootsIntoTheLevelReachedAndStoresTheVersion) {
+    const std::string content = RAILSTRIKE_CONTENT;
+    std::filesystem::path report = folder_.Path() / "report.json";
+    auto scene_after_run = [&] {
+        Finished run = Run({"--headless", "--frames", "600", "--data-dir", DataDir(), "--content",
+                            content, "--report", report.string()});
+        EXPECT_EQ(run.exit_code, kExitOk) << run.err;
+        return nlohmann::json::parse(ReadFile(report), nullptr, false).value("scene", -1);
+    };
+    EXPECT_EQ(scene_after_run(), 1);
+    std::filesystem::path store_file =
+        std::filesystem::path(DataDir()) / engine::KeyValueStore::kFileName;
+    {
+        std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::Open(store_file);
+        EXPECT_EQ(store->GetString("app.version"), "0.1.0");
+        store->SetInt("CurrentLevel", 3);
+    }
+    EXPECT_EQ(scene_after_run(), 3);
 }
 
 TEST_F(RailstrikeBinaryTest, ExitCodesAndMessages) {

@@ -118,11 +118,12 @@ TEST_F(GameManagerTest, EveryChangeIsRaisedEvenToTheSameStatus) {
     EXPECT_THAT(heard, ElementsAre("a:playing", "b:playing", "a:playing", "b:playing"));
 }
 
-TEST_F(GameManagerTest, TheInterstitialHookHearsEveryStatus) {
+TEST_F(GameManagerTest, TheInterstitialTriggerAsksOnceForEachEndedLevelOnly) {
     std::vector<GameStatus> asked;
-    GameManager::InterstitialTrigger = [&](GameStatus s) { asked.push_back(s); };
-    GameManager::ChangeGameStatus(GameStatus::win);
-    GameManager::ChangeGameStatus(GameStatus::gameover);
+    GameManager::InterstitialTrigger = [&] { asked.push_back(GameManager::Status); };
+    for (GameStatus status : {GameStatus::playing, GameStatus::win, GameStatus::pause,
+                              GameStatus::gameover, GameStatus::playing})
+        GameManager::ChangeGameStatus(status);
     EXPECT_THAT(asked, ElementsAre(GameStatus::win, GameStatus::gameover));
 }
 
