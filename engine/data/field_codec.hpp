@@ -27,7 +27,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/object_template.hpp"
 #include "engine/data/read_context.hpp"
-#include "engine/data/type_registry_core.hpp"
+#include "engine/data/type_info.hpp"
 
 namespace engine {
 

@@ -22,7 +22,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/component_type.hpp"
 #include "engine/data/field_codec.hpp"
-#include "engine/data/type_registry_core.hpp"
+#include "engine/data/type_info.hpp"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/checks.hpp"
 #include "engine/ui/grid_layout.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/scene_checks.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/sprite.hpp"
 #include "engine/ui/text.hpp"

@@ -16,8 +16,8 @@
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/route/player_controller_hooks.hpp"
 #include "game/route/player_movement.hpp"
-#include "game/route/stage_entries.hpp"
 #include "game/weapons/weapon_controller.hpp"
 
 class PlayerController : public engine::Component, public PlayerControllerHooks {

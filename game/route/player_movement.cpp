@@ -5,7 +5,6 @@
 
 #include "engine/core/time.hpp"
 #include "engine/platform/log.hpp"
-#include "game/route/stage_entries.hpp"
 
 using engine::Time;
 

@@ -9,9 +9,8 @@
 #include "engine/core/event.hpp"
 #include "engine/core/world.hpp"
 #include "engine/kits/paths_bezier.hpp"
+#include "game/route/player_controller_hooks.hpp"
 #include "game/route/waypoints.hpp"
-
-class PlayerControllerHooks;
 
 class PlayerMovement : public engine::Component {
   public:

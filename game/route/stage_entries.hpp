@@ -30,10 +30,3 @@ class StageTarget {
     virtual ~StageTarget() = default;
     virtual void Erect() = 0;
 };
-
-// The player's controller, as the route and the movement see it.
-class PlayerControllerHooks {
-  public:
-    virtual ~PlayerControllerHooks() = default;
-    virtual void PlayerStopped() = 0;
-};

@@ -1,7 +1,7 @@
 #include "game/ui/register.hpp"
 
 #include "game/ui/buttons.hpp"
-#include "game/ui/content_checks.hpp"
+#include "game/ui/checks.hpp"
 #include "game/ui/level_panel.hpp"
 #include "game/ui/screen_rules.hpp"
 #include "game/ui/settings_window.hpp"

@@ -1,4 +1,4 @@
-#include "engine/ui/scene_checks.hpp"
+#include "engine/ui/checks.hpp"
 
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"

@@ -1,4 +1,4 @@
-#include "game/ui/content_checks.hpp"
+#include "game/ui/checks.hpp"
 
 #include <string>
 
