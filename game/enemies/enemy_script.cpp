@@ -174,10 +174,10 @@ void EnemyScript::CreateArrowProxy(engine::Object& limb) {
     GetObject().SetParent(proxy, true);
 }
 
-void EnemyScript::CreateArrowDummy(engine::Object& Limb, engine::Object& Arrow) {
+void EnemyScript::CreateArrowDummy(engine::Object& limb, engine::Object& arrow) {
     if (!ArrowDummy) return;
     engine::Object* dummy = GetObject().GetWorld().Instantiate(
-        *ArrowDummy, Arrow.transform.Position(), Arrow.transform.Rotation(), &Limb);
+        *ArrowDummy, arrow.transform.Position(), arrow.transform.Rotation(), &limb);
     dummy->transform.SetLocalScale(dummy->transform.LocalScale() * kArrowDummyScale);
 }
 

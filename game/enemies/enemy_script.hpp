@@ -23,12 +23,13 @@
 #include "engine/kits/ragdoll.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/particle_effect.hpp"
+#include "game/route/enemy_shots.hpp"
 #include "game/route/stage_entries.hpp"
 #include "game/route/waypoints.hpp"
 
 class EnemyLegs;
 
-class EnemyScript : public engine::Component, public StageEnemy {
+class EnemyScript : public engine::Component, public StageEnemy, public EnemyShots {
   public:
     // Added to Speed: units per second of scaled time.
     static constexpr float kBaseSpeed = 0.9f;
@@ -36,9 +37,6 @@ class EnemyScript : public engine::Component, public StageEnemy {
     static constexpr float kHeadPushDrop = 0.8f;
     // Arrow copies are authored for a rig scaled 100 times; the copy undoes it.
     static constexpr float kArrowDummyScale = 0.01f;
-
-    // Raised at the moment of every enemy shot (or hurting punch).
-    static inline engine::Event<> OnEnemyShot;
 
     bool Shooting = false;              // true draws a gun ("TakeOut"), false punches ("Punch")
     bool Standing = false;              // never runs; attacks DelayStanding seconds after Run()
@@ -94,7 +92,7 @@ class EnemyScript : public engine::Component, public StageEnemy {
     void UpdateHealth(float Damage, engine::Object* arrow, bool Head, bool AsBullet);
     void TakeOutGun();
     void CreateArrowProxy(engine::Object& limb);
-    void CreateArrowDummy(engine::Object& Limb, engine::Object& Arrow);
+    void CreateArrowDummy(engine::Object& limb, engine::Object& arrow);
     void ArrowStuck();
     void ShowDamageParticle(engine::Object& LimbTransform);
     void PlayHitSound();

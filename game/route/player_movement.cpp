@@ -63,7 +63,7 @@ void PlayerMovement::MovePlayer() {
         }
     }
     if (!CurrentWaypoint) {
-        if (PlayerControl) PlayerControl->PlayerStopped();
+        if (PlayerControllerHooks* control = PlayerControl.Get()) control->PlayerStopped();
         SetBool("run", false);
         SetBool("idle", true);
     }

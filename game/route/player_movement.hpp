@@ -19,7 +19,7 @@ class PlayerMovement : public engine::Component {
     static inline engine::Event<> OnFootStep;
 
     engine::Ref<WaypointScript> CurrentWaypoint;
-    PlayerControllerHooks* PlayerControl = nullptr;  // the controller beside this component
+    engine::Ref<PlayerControllerHooks> PlayerControl;  // the controller beside this component
     engine::Ref<engine::Animator> PlayerAnimator;
     std::shared_ptr<const engine::BezierPath> JumpPath;
     bool Jumping = false;

@@ -1,6 +1,6 @@
 #pragma once
-// What the route asks of the components it wakes or reports to, so that this
-// folder does not depend on the enemy and player folders that implement them.
+// What a stage asks of the entries it wakes when the player arrives (enemies and
+// targets), so that the route never includes the folders that implement them.
 
 #include "engine/core/handle.hpp"
 
