@@ -1,5 +1,6 @@
 #include "game/route/register.hpp"
 
+#include "game/flow/execution_order.hpp"
 #include "game/route/checks.hpp"
 #include "game/route/player_controller.hpp"
 #include "game/route/player_movement.hpp"
@@ -25,10 +26,8 @@ void RegisterRouteTypes(engine::TypeRegistry& registry) {
         .Operation("MovePlayer", &PlayerMovement::MovePlayer)
         .Operation("PlayerLanded", &PlayerMovement::PlayerLanded)
         .Operation("FootStep", &PlayerMovement::FootStep);
-    // Before the weapon controller (0) and the crossbow and bow (100): a touch is
-    // fired, and automatic fire armed, before they look at the same frame's press.
     registry.Component<PlayerController>()
-        .ExecutionOrder(-10)
+        .ExecutionOrder(FrameOrder::PlayerController)
         .Field("Weapon", &PlayerController::Weapon)
         .Field("MainCamera", &PlayerController::MainCamera)
         .Field("WeaponContainer", &PlayerController::WeaponContainer)

@@ -1,5 +1,6 @@
 #include "game/ui/register.hpp"
 
+#include "game/flow/execution_order.hpp"
 #include "game/ui/buttons.hpp"
 #include "game/ui/checks.hpp"
 #include "game/ui/level_panel.hpp"
@@ -15,11 +16,9 @@ void RegisterLevelStrip(engine::TypeRegistry& registry) {
         .Field("Index", &LevelIconScript::Index)
         .Field("NumberedCircle", &LevelIconScript::NumberedCircle)
         .Operation("CurrentLevel", &LevelIconScript::CurrentLevel);
-    // Icons are not data: the panel fills them from its children. It reads the
-    // level manager's build index when created, so it comes after the level
-    // manager (-900) wherever the two stand in the scene.
+    // Icons are not data: the panel fills them from its children.
     registry.Component<LevelsPanelScript>()
-        .ExecutionOrder(-800)
+        .ExecutionOrder(FrameOrder::LevelsPanelScript)
         .Field("CurrentLevel", &LevelsPanelScript::CurrentLevel)
         .Field("FirstCircle", &LevelsPanelScript::FirstCircle)
         .Field("LastCircle", &LevelsPanelScript::LastCircle)

@@ -3,7 +3,8 @@
 // themselves (in every game status): each press plays the shot, hides the arrow
 // shown on the weapon and starts the reload after which it is shown again; while
 // they reload the weapon controller fires no arrow from them, and the player
-// controller, which hears their reload events, fires nothing at all.
+// controller, which hears their reload events, fires nothing at all. They run
+// after the player controller in every frame (game/flow/execution_order.hpp).
 
 #include "engine/animation/animator.hpp"
 #include "engine/animation/legacy_animation.hpp"

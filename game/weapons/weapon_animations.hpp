@@ -5,10 +5,6 @@
 // bow and the crossbow, whose every shot starts a reload, are in
 // reload_animations.hpp, included here so that this header names every weapon
 // animation.
-//
-// Frame order: a press must reach the player controller (which fires) before the
-// bow or crossbow (which then starts reloading), so these two run at
-// kWeaponAnimationOrder, after the player controller's order of 0 or less.
 
 #include "engine/animation/animator.hpp"
 #include "engine/core/component.hpp"
@@ -17,9 +13,6 @@
 #include "game/weapons/reload_animations.hpp"
 
 class WeaponController;
-
-// Execution order of BowAnimation and CrossbowAnimation (see above).
-inline constexpr int kWeaponAnimationOrder = 100;
 
 class GunAnimation : public engine::Component {
   public:
