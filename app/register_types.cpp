@@ -3,6 +3,7 @@
 #include "app/demo_components.hpp"
 #include "engine/animation/register.hpp"
 #include "engine/audio/register.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/kits/register.hpp"
 #include "engine/physics/register.hpp"
 #include "engine/render/register.hpp"
@@ -29,6 +30,10 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     RegisterRouteTypes(registry);
     RegisterWeaponTypes(registry);
     RegisterEnemyTypes(registry);
+}
+
+void RegisterAllTypes() {
+    RegisterAllTypes(engine::TypeRegistry::Global());
 }
 
 }  // namespace railstrike

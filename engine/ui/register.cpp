@@ -1,5 +1,7 @@
 #include "engine/ui/register.hpp"
 
+#include "engine/data/operations.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/checks.hpp"

@@ -1,6 +1,6 @@
 #include "game/enemies/checks.hpp"
 
-#include "engine/data/content.hpp"
+#include "engine/data/scene_checks.hpp"
 #include "game/enemies/enemy_limb.hpp"
 #include "game/enemies/enemy_script.hpp"
 

@@ -1,5 +1,6 @@
 #include "game/enemies/register.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "game/enemies/checks.hpp"
 #include "game/enemies/enemy_limb.hpp"
 #include "game/enemies/enemy_script.hpp"

@@ -1,5 +1,6 @@
 #include "game/flow/register.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "game/flow/execution_order.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_manager.hpp"

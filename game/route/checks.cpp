@@ -1,6 +1,6 @@
 #include "game/route/checks.hpp"
 
-#include "engine/data/content.hpp"
+#include "engine/data/scene_checks.hpp"
 #include "game/route/player_controller.hpp"
 #include "game/route/player_movement.hpp"
 #include "game/route/waypoints.hpp"

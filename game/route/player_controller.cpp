@@ -4,6 +4,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/input/pointer.hpp"
+#include "game/flow/game_manager.hpp"
 #include "game/route/enemy_shots.hpp"
 #include "game/weapons/reload_animations.hpp"
 #include "game/weapons/weapon_animations.hpp"

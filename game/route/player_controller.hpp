@@ -15,10 +15,12 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
-#include "game/flow/game_manager.hpp"
+#include "game/flow/game_status.hpp"
 #include "game/route/player_controller_hooks.hpp"
 #include "game/route/player_movement.hpp"
 #include "game/weapons/weapon_controller.hpp"
+
+class GameManager;
 
 class PlayerController : public engine::Component, public PlayerControllerHooks {
   public:

@@ -5,6 +5,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/platform/log.hpp"
+#include "game/flow/game_manager.hpp"
 
 using engine::Time;
 

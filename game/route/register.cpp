@@ -1,5 +1,6 @@
 #include "game/route/register.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "game/flow/execution_order.hpp"
 #include "game/route/checks.hpp"
 #include "game/route/player_controller.hpp"

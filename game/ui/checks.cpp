@@ -4,7 +4,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"
-#include "engine/data/content.hpp"
+#include "engine/data/scene_checks.hpp"
 #include "engine/ui/button.hpp"
 #include "game/ui/buttons.hpp"
 #include "game/ui/level_panel.hpp"

@@ -1,5 +1,6 @@
 #include "game/ui/register.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "game/flow/execution_order.hpp"
 #include "game/ui/buttons.hpp"
 #include "game/ui/checks.hpp"

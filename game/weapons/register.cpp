@@ -1,5 +1,6 @@
 #include "game/weapons/register.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "game/flow/execution_order.hpp"
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/bullet_script.hpp"

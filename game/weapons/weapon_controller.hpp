@@ -15,9 +15,11 @@
 #include "engine/core/object.hpp"
 #include "engine/core/object_template.hpp"
 #include "engine/render/particle_effect.hpp"
-#include "game/flow/game_manager.hpp"
+#include "game/flow/game_status.hpp"
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_definitions.hpp"
+
+class GameManager;
 
 // Markers: the scene's single parent of equipped models, and its muzzle flash.
 class ModelContainer : public engine::Component {};
