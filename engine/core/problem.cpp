@@ -5,10 +5,12 @@
 
 namespace engine {
 
+// A problem of no file (a scene built in code, a load asked of no scene) starts
+// with its pointer or its message.
 std::string Problem::Format() const {
     std::string text = file;
     if (line > 0) text += ":" + std::to_string(line) + ":" + std::to_string(column);
-    text += ": ";
+    if (!text.empty()) text += ": ";
     if (severity == Severity::Warning) text += "warning: ";
     if (!pointer.empty()) text += pointer + ": ";
     return text + message;

@@ -1,6 +1,7 @@
 #pragma once
-// A problem found in a content file, located as precisely as the file allows.
-// Printed in the compiler convention so editors can jump to it:
+// A problem found in a content file, located as precisely as the file allows, or
+// met loading a scene (World::LastLoadProblems). Printed in the compiler
+// convention so editors can jump to it:
 //   content/scenes/level1.json:12:9: /objects/0/components/1/Speed: expected a number, found "fast"
 
 #include <string>
