@@ -63,8 +63,8 @@ class Session {
 
     const Options& options_;
     std::ostream& err_;
-    engine::Replay replay_;    // read when the session is made
-    std::string replay_error_;  // why it could not be, reported by Start()
+    engine::Replay replay_;                          // read when the session is made
+    std::string replay_error_;                       // why it could not be, reported by Start()
     engine::SteppedClock* stepped_clock_ = nullptr;  // the world's, when it counts steps
     std::vector<engine::FrameStep> steps_;           // each frame's, for --record
     std::unique_ptr<engine::KeyValueStore> store_;

@@ -35,8 +35,9 @@ TEST(ReplayFileTest, WrittenEventsReadBackTheSame) {
 // Frame steps are whole nanoseconds written as seconds: they read back exactly,
 // each before its frame's events; without steps the file stays version 1.
 TEST(ReplayFileTest, FrameStepsReadBackExactlyBeforeTheirFramesEvents) {
-    const Replay replay{{{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
-                        {{1, 16'666'667}, {2, 1}, {3, 2'000'000'000}, {9, 999'999'999}}};
+    const Replay replay{
+        {{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
+        {{1, 16'666'667}, {2, 1}, {3, 2'000'000'000}, {9, 999'999'999}}};
     const std::string text = FormatReplay(replay);
     EXPECT_THAT(text, testing::StartsWith("railstrike-replay 2\n"));
     EXPECT_THAT(text, HasSubstr("1 step 0.016666667\n2 step 0.000000001\n2 down 10 20 0\n"
@@ -116,7 +117,8 @@ TEST(ReplayFileTest, FilesThatCannotBeReadOrWrittenAreNamed) {
     std::string error;
     EXPECT_FALSE(ReadReplayFile(folder / "missing.replay", read, error));
     EXPECT_THAT(error, HasSubstr("missing.replay: cannot read"));
-    EXPECT_FALSE(WriteReplayFile(folder / "no folder" / "r.replay", std::vector<PointerEvent>{}, error));
+    EXPECT_FALSE(
+        WriteReplayFile(folder / "no folder" / "r.replay", std::vector<PointerEvent>{}, error));
     EXPECT_THAT(error, HasSubstr("r.replay: cannot write"));
 
     const std::vector<PointerEvent> events = {{2, PointerAction::Down, {4, 5}, 1}};
