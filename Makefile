@@ -1,10 +1,13 @@
 # Front door: every target installs what is missing, configures if needed and builds.
-JOBS ?= $(shell nproc)
+# Jobs: one per core, as far as the memory goes (scripts/build-jobs); JOBS=N overrides.
+ifndef JOBS
+JOBS := $(shell scripts/build-jobs)
+endif
 RELEASE := build/release
 ASAN := build/asan
 GAME := $(RELEASE)/app/railstrike
 
-.PHONY: all deps build play services test bench asan fuzz format clean
+.PHONY: all deps build play services test bench asan fuzz format format-check clean
 
 all: build
 
@@ -77,6 +80,10 @@ fuzz: deps $(FUZZ)/build.ninja
 
 format:
 	@git ls-files '*.hpp' '*.cpp' | xargs clang-format -i
+
+# Fails, naming each place, when a tracked source is not as `make format` leaves it.
+format-check: deps
+	@git ls-files '*.hpp' '*.cpp' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build

@@ -133,8 +133,8 @@ class AutoplayBot : public engine::Component {
     // Ground height of each enemy, by object id, from when it was first seen.
     std::unordered_map<uint64_t, float> ground_;
     std::unordered_map<uint64_t, Track> tracks_;  // dismemberable figures' torsos, by object id
-    uint64_t target_ = 0;       // object id of the enemy aimed at; 0 none
-    uint64_t ready_frame_ = 0;  // no tap before this frame
+    uint64_t target_ = 0;                         // object id of the enemy aimed at; 0 none
+    uint64_t ready_frame_ = 0;                    // no tap before this frame
     uint64_t release_frame_ = 0;
     bool pressed_ = false;
 };

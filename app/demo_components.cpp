@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/core/random.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/platform/log.hpp"
 
 namespace railstrike {

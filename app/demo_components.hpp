@@ -5,7 +5,10 @@
 #include <string>
 
 #include "engine/core/world.hpp"
-#include "engine/data/type_registry.hpp"
+
+namespace engine {
+class TypeRegistry;
+}
 
 namespace railstrike {
 

@@ -37,7 +37,7 @@ void AddBeacons(engine::Scene& scene) {
 
 }  // namespace
 
-bool BuildDemoScene(engine::Scene& scene, std::vector<std::string>& /*errors*/) {
+bool BuildDemoScene(engine::Scene& scene, engine::Problems& /*problems*/) {
     scene.CreateObject("Ground")->transform.SetLocalScale({40.0f, 1.0f, 40.0f});
     AddTurntable(scene);
     AddBeacons(scene);

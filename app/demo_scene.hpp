@@ -11,7 +11,7 @@
 namespace railstrike {
 
 // Fills `scene` (not yet live); a SceneSource build function.
-bool BuildDemoScene(engine::Scene& scene, std::vector<std::string>& errors);
+bool BuildDemoScene(engine::Scene& scene, engine::Problems& problems);
 
 engine::SceneSource DemoSceneSource();
 

@@ -58,6 +58,7 @@ struct RawOptions {
     bool autostart = false;
     bool autoplay = false;
     std::string validate_folder = "content";
+    std::string types_type;
     std::string weapon;
     std::string fire_at;
     std::string fire_every = "30";
@@ -167,11 +168,23 @@ void DescribeValidate(CLI::App& app, RawOptions& raw) {
         ->capture_default_str();
 }
 
+void DescribeTypes(CLI::App& app, RawOptions& raw) {
+    CLI::App* types = app.add_subcommand(
+        "types", "Print every component and asset type scene files may use, with its fields");
+    types->add_option("TYPE", raw.types_type, "Only this type (as scene files name it)")
+        ->check(NonEmpty());
+}
+
 Options Convert(const CLI::App& app, const RawOptions& raw) {
     Options options;
     if (app.got_subcommand("validate")) {
         options.command = Command::Validate;
         options.validate_folder = raw.validate_folder;
+        return options;
+    }
+    if (app.got_subcommand("types")) {
+        options.command = Command::Types;
+        if (!raw.types_type.empty()) options.types_type = raw.types_type;  // NonEmpty when given
         return options;
     }
     options.demo = raw.demo;
@@ -205,6 +218,7 @@ std::variant<Options, ParseExit> ParseOptions(int argc, const char* const* argv)
     Describe(app, raw);
     DescribeWeaponRange(app, raw);
     DescribeValidate(app, raw);
+    DescribeTypes(app, raw);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

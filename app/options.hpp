@@ -6,6 +6,7 @@
 //              [--autoplay] [--weapon ID [--fire-at X,Y] [--fire-every N]]
 //              [--services-address http://HOST:PORT]
 //   railstrike validate [CONTENT_DIR]
+//   railstrike types [TYPE]
 
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +17,7 @@
 
 namespace railstrike {
 
-enum class Command { Run, Validate };
+enum class Command { Run, Validate, Types };
 
 struct Options {
     Command command = Command::Run;
@@ -42,6 +43,8 @@ struct Options {
     bool autoplay = false;
     // `validate`: the content folder to check.
     std::filesystem::path validate_folder = "content";
+    // `types`: the one type to describe; every type when absent.
+    std::optional<std::string> types_type;
     // Where to write the run's summary as JSON, if anywhere.
     std::optional<std::filesystem::path> report;
     // Development, the weapon range (weapon_range.hpp): the weapon definition to

@@ -3,6 +3,7 @@
 #include "app/demo_components.hpp"
 #include "engine/animation/register.hpp"
 #include "engine/audio/register.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/kits/register.hpp"
 #include "engine/physics/register.hpp"
 #include "engine/render/register.hpp"
@@ -33,6 +34,10 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     RegisterWeaponTypes(registry);
     RegisterProgressionTypes(registry);
     RegisterEnemyTypes(registry);
+}
+
+void RegisterAllTypes() {
+    RegisterAllTypes(engine::TypeRegistry::Global());
 }
 
 }  // namespace railstrike

@@ -1,10 +1,14 @@
 #pragma once
 // The one place that makes every component and asset type known to scene files.
 
-#include "engine/data/type_registry.hpp"
+namespace engine {
+class TypeRegistry;
+}
 
 namespace railstrike {
 
-void RegisterAllTypes(engine::TypeRegistry& registry = engine::TypeRegistry::Global());
+void RegisterAllTypes(engine::TypeRegistry& registry);
+// Into the global registry, which scene files are read with.
+void RegisterAllTypes();
 
 }  // namespace railstrike

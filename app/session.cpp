@@ -31,11 +31,6 @@ std::filesystem::path StoreFile(const Options& options) {
     return folder / engine::KeyValueStore::kFileName;
 }
 
-void PrintErrors(const std::vector<std::string>& errors, std::ostream& err) {
-    for (const std::string& line : errors)
-        err << line << '\n';
-}
-
 // The scene file named on the command line, relative to the content folder, or
 // nullopt (reported) when it lies outside it: templates and assets it names are
 // found from the content folder, so the scene must be part of it.
@@ -76,7 +71,7 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
         int index = content.BuildIndexOf(*relative);
         bool loaded = index >= 0 ? world.LoadSceneNow(index)
                                  : world.LoadSceneNow(content.Source(*relative), -1);
-        if (!loaded) PrintErrors(world.LastLoadErrors(), err);
+        if (!loaded) PrintProblems(world.LastLoadProblems(), err);
         return loaded;
     }
     // By default the boot scene (index 0), which loads the level reached.
@@ -87,7 +82,7 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
         return false;
     }
     bool loaded = world.LoadSceneNow(index);
-    if (!loaded) PrintErrors(world.LastLoadErrors(), err);
+    if (!loaded) PrintProblems(world.LastLoadProblems(), err);
     return loaded;
 }
 
@@ -201,8 +196,8 @@ int Session::Start() {
     // A scene asked for during the run that fails to load ends the run: nobody
     // may be there to notice that the old scene stayed.
     world_->PauseChanged().Add([this](bool paused) { PauseChanged(paused); });
-    world_->SceneLoadFailed().Add([this](const std::vector<std::string>& errors) {
-        PrintErrors(errors, err_);
+    world_->SceneLoadFailed().Add([this](const std::vector<std::string>&) {
+        PrintProblems(world_->LastLoadProblems(), err_);
         load_failed_ = true;
     });
     engine::PointerInput& pointer = engine::PointerInput::Of(*world_);

@@ -33,7 +33,8 @@ std::optional<float> ParseCoordinate(std::string_view text) {
 // Stands in for the player controller on the range: on a press (or, for an
 // automatic weapon, while held) it turns the weapon container towards the
 // point under the pointer and fires as the player controller does. It runs at
-// the default execution order 0, before the bow and crossbow animations.
+// FrameOrder::Default (game/flow/execution_order.hpp), before the bow and
+// crossbow animations.
 class RangeDriver : public engine::Component {
   public:
     engine::Ref<WeaponController> Weapon;

@@ -148,9 +148,9 @@ void LoadLive(const std::string& text, const Pass& pass) {
     if (pass.with_project) content.SetProject(GetSetup()->project);
     Problems problems;
     bool built = false;
-    SceneSource source{"fuzz", kFile, [&](Scene& scene, std::vector<std::string>& errors) {
+    SceneSource source{"fuzz", kFile, [&](Scene& scene, Problems& reported) {
                            built = content.BuildSceneFromText(scene, kFile, text, problems);
-                           if (!built) errors = problems.Formatted();
+                           reported.Append(problems);
                            return built;
                        }};
     bool loaded = world.LoadSceneNow(source);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/object.hpp"
-#include "engine/data/type_registry_core.hpp"
+#include "engine/data/type_info.hpp"
 
 namespace engine {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
-#include "engine/data/json_document.hpp"
+#include "engine/data/data_value.hpp"
 
 namespace engine {
 
@@ -46,7 +46,7 @@ struct AnimationTrack {
 struct AnimationEvent {
     float Time = 0.0f;
     std::string Operation;  // called on every component of the animated object that has it
-    Json Argument;          // null when the operation takes none
+    DataValue Argument;     // null when the operation takes none
 };
 
 // Names already reported for a shared asset, so that a content problem met by

@@ -42,8 +42,7 @@ void AnimatedComponent::DeliverEvents() {
     Ref<Component> self(this);
     for (const AnimationEvent* event : events) {
         if (!self || !IsActiveAndEnabled() || IsDestroyRequested()) return;
-        int called = InvokeOperation(GetObject(), event->Operation,
-                                     event->Argument.is_null() ? nullptr : &event->Argument);
+        int called = InvokeOperation(GetObject(), event->Operation, ValueOf(event->Argument));
         if (called == 0 && clip->UnansweredEvents.First(event->Operation))
             Log::Warning("animation: no component of \"" + GetObject().Path() +
                          "\" has the operation \"" + event->Operation + "\" that the clip " +

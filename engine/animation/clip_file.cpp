@@ -196,7 +196,7 @@ bool ReadEvent(const Json& value, AnimationEvent& event, LengthLimit length,
             "object's components");
         ok = false;
     }
-    if (value.contains("argument")) event.Argument = value["argument"];
+    if (value.contains("argument")) event.Argument = KeepValue(value["argument"]);
     return ok;
 }
 

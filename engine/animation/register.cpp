@@ -4,6 +4,7 @@
 #include "engine/animation/clip_file.hpp"
 #include "engine/animation/controller_file.hpp"
 #include "engine/animation/legacy_animation.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/data/type_registry.hpp"
-
 namespace engine {
+
+class TypeRegistry;
 
 // The animation types for content files: the AnimationClip asset
 // (content/animations/clips/), the AnimationController asset

@@ -85,12 +85,14 @@ class AudioSource : public Component {
 
 // The ear: the first live listener's transform is where spatial sources are heard
 // from. The statics are the current world's listener volume and sound switch.
+// A listener component that is disabled only stops being the ear; it silences
+// nothing.
 class AudioListener final : public Component {
   public:
     static void SetVolume(float volume);  // 0..1
     static float Volume();
-    // Off: nothing is heard; sounds keep their time, so they are where they would be when it is on
-    // again.
+    // The one sound switch (settings, an ad's mute). Off: nothing is heard; sounds
+    // keep their time, so they are where they would be when it is on again.
     static void SetAudioEnabled(bool enabled);
     static bool AudioEnabled();
 

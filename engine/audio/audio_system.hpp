@@ -42,10 +42,10 @@ class AudioSystem final : public EngineSystem {
     NullAudioBackend* Recorder();
 
     // The listener's volume (0..1) and whether sound is on at all; both apply at
-    // once to everything playing and to what plays later.
+    // once to everything playing and to what plays later. Sound is switched on
+    // and off through AudioListener::SetAudioEnabled, the one switch there is.
     void SetListenerVolume(float volume);
     float ListenerVolume() const { return listener_volume_; }
-    void SetListenerEnabled(bool enabled);
     bool ListenerEnabled() const { return listener_enabled_; }
 
     void Render() override;
@@ -57,6 +57,7 @@ class AudioSystem final : public EngineSystem {
     void Detach(AudioSource& source);
     void Attach(AudioListener& listener);
     void Detach(AudioListener& listener);
+    void SetListenerEnabled(bool enabled);
     void PushListenerGain();
 
     World& world_;

@@ -69,13 +69,15 @@ Handle HandleOf(const T* target) {
 }
 
 // A reference that reads absent (tests false, Get() == nullptr) once its target
-// is destroyed. T is Object or a component type.
+// is destroyed. T is Object, a component type, or an interface that component
+// types implement besides Component (the component is then found through
+// dynamic_cast, on every Get()).
 template <class T>
 class Ref : public RefBase {
   public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* target) : RefBase(target ? HandleOf(target) : Handle{}) {}
+    Ref(T* target) : RefBase(target ? HandleOfTarget(target) : Handle{}) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
     Ref(const Ref&) = default;
@@ -86,8 +88,10 @@ class Ref : public RefBase {
         if (!raw) return nullptr;
         if constexpr (std::is_same_v<std::remove_cv_t<T>, Object>) {
             return static_cast<Object*>(raw);
-        } else {
+        } else if constexpr (std::is_base_of_v<Component, T>) {
             return static_cast<T*>(static_cast<Component*>(raw));
+        } else {
+            return dynamic_cast<T*>(static_cast<Component*>(raw));
         }
     }
     T* operator->() const { return Get(); }
@@ -97,6 +101,18 @@ class Ref : public RefBase {
     // Two references are equal when they name the same live target, or are both absent.
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+
+  private:
+    static Handle HandleOfTarget(T* target) {
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, Object> ||
+                      std::is_base_of_v<Component, T>) {
+            return HandleOf(target);
+        } else {
+            // An interface only a component can be held by: anything else reads absent.
+            const auto* component = dynamic_cast<const Component*>(target);
+            return component ? HandleOf(component) : Handle{};
+        }
+    }
 };
 
 }  // namespace engine

@@ -391,6 +391,17 @@ void World::DestroySceneNow(Scene& scene) {
 
 // Scenes --------------------------------------------------------------------
 
+SceneSource::Build SceneSource::FromLines(
+    std::function<bool(Scene&, std::vector<std::string>&)> build) {
+    return [build = std::move(build)](Scene& scene, Problems& problems) {
+        std::vector<std::string> lines;
+        bool built = build(scene, lines);
+        for (std::string& line : lines)
+            problems.Error("", "", std::move(line));
+        return built;
+    };
+}
+
 void World::LoadScene(int build_index) {
     if (build_index < 0 || build_index >= static_cast<int>(build_list_.size())) {
         Log::Error("scene " + std::to_string(build_index) + " is not in the build list (0.." +
@@ -407,7 +418,10 @@ void World::LoadScene(SceneSource source, int build_index) {
 
 bool World::LoadSceneNow(int build_index) {
     if (build_index < 0 || build_index >= static_cast<int>(build_list_.size())) {
-        last_load_errors_ = {"scene " + std::to_string(build_index) + " is not in the build list"};
+        Problems problems;
+        problems.Error("", "",
+                       "scene " + std::to_string(build_index) + " is not in the build list");
+        FailLoad(std::move(problems));
         return false;
     }
     return BuildAndSwap(build_list_[build_index], build_index);
@@ -417,16 +431,32 @@ bool World::LoadSceneNow(const SceneSource& source, int build_index) {
     return BuildAndSwap(source, build_index);
 }
 
+void World::FailLoad(Problems problems) {
+    last_load_errors_ = problems.Formatted();
+    last_load_problems_ = std::move(problems);
+}
+
 bool World::BuildAndSwap(const SceneSource& source, int build_index) {
     auto scene = std::make_unique<Scene>(*this, source.name, source.path, build_index);
-    std::vector<std::string> errors;
-    bool built = source.build ? source.build(*scene, errors) : false;
-    if (!source.build) errors.push_back("scene \"" + source.name + "\" has no way to be built");
+    Problems problems;
+    bool built = source.build ? source.build(*scene, problems) : false;
+    if (!source.build)
+        problems.Error("", "", "scene \"" + source.name + "\" has no way to be built");
     if (!built) {
-        if (errors.empty()) errors.push_back("scene \"" + source.name + "\" could not be built");
-        last_load_errors_ = errors;
+        if (problems.Empty())
+            problems.Error("", "", "scene \"" + source.name + "\" could not be built");
+        FailLoad(std::move(problems));
         return false;
     }
+    // A build that succeeds has only warnings to tell (or errors it chose to pass over).
+    for (const Problem& problem : problems.List()) {
+        if (problem.severity == Severity::Warning) {
+            Log::Warning(problem.Format());
+        } else {
+            Log::Error(problem.Format());
+        }
+    }
+    last_load_problems_ = {};
     last_load_errors_.clear();
     SetPaused(false);  // the new scene starts in play
     DestroySceneNow(*active_);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "engine/core/hook_list.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/object_template.hpp"
+#include "engine/core/problem.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
@@ -44,12 +46,29 @@ class EngineSystem {
     virtual void WhilePaused() {}
 };
 
-// How to build one scene. `build` fills a scene that is not yet live; returning
-// false (with every problem in `errors`) leaves the current scene untouched.
+// How to build one scene. `build` fills a scene that is not yet live and reports
+// into `problems`; returning false (with every problem there) leaves the current
+// scene untouched. The warnings of a build that succeeds are logged.
 struct SceneSource {
+    using Build = std::function<bool(Scene& scene, Problems& problems)>;
+
+    SceneSource() = default;
+    SceneSource(std::string name, std::string path, Build build)
+        : name(std::move(name)), path(std::move(path)), build(std::move(build)) {}
+    // A build that reports ready-made lines instead (scenes built in code): each
+    // line is an error, printed as written.
+    template <class F>
+    requires(!std::is_invocable_v<F&, Scene&, Problems&> &&
+             std::is_invocable_r_v<bool, F&, Scene&, std::vector<std::string>&>)
+        SceneSource(std::string name, std::string path, F build)
+        : SceneSource(std::move(name), std::move(path), FromLines(std::move(build))) {}
+
     std::string name;
     std::string path;
-    std::function<bool(Scene& scene, std::vector<std::string>& errors)> build;
+    Build build;
+
+  private:
+    static Build FromLines(std::function<bool(Scene&, std::vector<std::string>&)> build);
 };
 
 class World {
@@ -103,16 +122,21 @@ class World {
     void LoadScene(int build_index);
     void LoadScene(SceneSource source, int build_index = -1);
     // Loads at once (outside a frame: start-up and tests). False when the scene
-    // could not be built; the old scene is then kept and LastLoadErrors() says why.
+    // could not be built; the old scene is then kept and LastLoadProblems() says why.
     bool LoadSceneNow(int build_index);
     bool LoadSceneNow(const SceneSource& source, int build_index = -1);
+    // Every problem of the last load that failed, warnings too; a load that
+    // succeeds clears them.
+    const Problems& LastLoadProblems() const { return last_load_problems_; }
+    // The same, formatted as `file:line:column: pointer: message` for printing.
     const std::vector<std::string>& LastLoadErrors() const { return last_load_errors_; }
     Scene& ActiveScene() const { return *active_; }
     Scene& PersistentScene() const { return *persistent_; }
     // Raised each time a scene has finished loading (after OnCreated/OnEnabled of
     // its components, before their OnStart).
     Event<Scene&>& SceneLoaded() { return scene_loaded_; }
-    // Raised when a requested load failed; the old scene stays.
+    // Raised when a requested load failed (the old scene stays), with
+    // LastLoadErrors(); LastLoadProblems() holds the same problems whole.
     Event<const std::vector<std::string>&>& SceneLoadFailed() { return scene_load_failed_; }
 
     // Frame -----------------------------------------------------------------
@@ -167,6 +191,7 @@ class World {
     bool BuildAndSwap(const SceneSource& source, int build_index);
     void PausedFrame();
     void EndFrame();  // deferred destruction, then a requested load
+    void FailLoad(Problems problems);
     Object* Copy(const Object& source, Object* parent);
     static std::vector<Component*> CollectComponents(Object& root);
 
@@ -180,7 +205,8 @@ class World {
     bool paused_ = false;
     std::vector<EngineSystem*> systems_;
     std::vector<SceneSource> build_list_;
-    std::vector<std::string> last_load_errors_;
+    Problems last_load_problems_;
+    std::vector<std::string> last_load_errors_;  // last_load_problems_, formatted
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     HookList frame_hooks_;

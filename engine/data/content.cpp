@@ -378,18 +378,8 @@ bool ContentLibrary::BuildSceneDocument(Scene& scene, std::optional<JsonDocument
 
 SceneSource ContentLibrary::Source(const std::string& relative) {
     std::string name = std::filesystem::path(relative).stem().string();
-    return SceneSource{name, relative,
-                       [this, relative](Scene& scene, std::vector<std::string>& errors) {
-                           Problems problems;
-                           bool built = BuildScene(scene, relative, problems);
-                           for (const Problem& problem : problems.List()) {
-                               if (problem.severity == Severity::Warning && built) {
-                                   Log::Warning(problem.Format());
-                               } else {
-                                   errors.push_back(problem.Format());
-                               }
-                           }
-                           return built;
+    return SceneSource{name, relative, [this, relative](Scene& scene, Problems& problems) {
+                           return BuildScene(scene, relative, problems);
                        }};
 }
 

@@ -22,12 +22,13 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/component_type.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/object_template.hpp"
 #include "engine/data/read_context.hpp"
-#include "engine/data/type_registry_core.hpp"
+#include "engine/data/type_info.hpp"
 
 namespace engine {
 
@@ -268,8 +269,10 @@ struct FieldCodec<Ref<Object>> {
 
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    // Named even before T is registered: a field may name a type that a later
+    // folder registers, and its description is fixed at the field's registration.
     static std::string Expected() {
-        return "the path of an object carrying a " + ComponentTypeName(typeid(T));
+        return "the path of an object carrying a " + ComponentTypes::Get<T>().name;
     }
     static bool Read(const Json& value, Ref<T>& out, const ReadContext& context) {
         if (value.is_null()) {

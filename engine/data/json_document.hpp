@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/data_value.hpp"
 #include "engine/data/problem.hpp"
 
 namespace engine {
@@ -54,5 +55,21 @@ std::string PointerAppend(const std::string& pointer, std::size_t index);
 
 // 1-based line and column of a byte offset.
 std::pair<int, int> LineAndColumn(const std::string& text, std::size_t offset);
+
+}  // namespace engine
+
+namespace engine {
+
+// The data layer's side of DataValue (engine/data/data_value.hpp).
+struct DataValueJson {
+    Json json;
+};
+// A copy of `value`, or no value for a null.
+DataValue KeepValue(const Json& value);
+// The kept value, or nullptr for none.
+const Json* ValueOf(const DataValue& value);
+// `DataValue kept = json;` (through the JSON library's conversions) and `kept == json`.
+void from_json(const Json& json, DataValue& value);
+bool operator==(const DataValue& kept, const Json& json);
 
 }  // namespace engine

@@ -68,7 +68,7 @@ bool OperationBinding::Invoke() const {
         if (ready != bound.end()) {
             ready->second(type->instance(*component));
         } else {
-            CallOperation(*component, *type, operation, argument.is_null() ? nullptr : &argument);
+            CallOperation(*component, *type, operation, ValueOf(argument));
         }
     }
     return true;
@@ -123,7 +123,7 @@ bool FieldCodec<OperationBinding>::Read(const Json& value, OperationBinding& out
     out.bound = std::move(bound);
     out.target = target;
     out.operation = name;
-    out.argument = argument ? *argument : Json();
+    out.argument = argument ? KeepValue(*argument) : DataValue();
     out.registry = context.registry;
     return true;
 }
@@ -131,7 +131,7 @@ bool FieldCodec<OperationBinding>::Read(const Json& value, OperationBinding& out
 Json FieldCodec<OperationBinding>::Write(const OperationBinding& binding) {
     Json value = {{"target", binding.target ? Json(binding.target->Path()) : Json(nullptr)},
                   {"operation", binding.operation}};
-    if (!binding.argument.is_null()) value["argument"] = binding.argument;
+    if (const Json* argument = ValueOf(binding.argument)) value["argument"] = *argument;
     return value;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/handle.hpp"
 #include "engine/data/field_codec.hpp"
+#include "engine/data/operation_binding.hpp"
 #include "engine/data/type_registry.hpp"
 
 namespace engine {
@@ -24,24 +25,6 @@ int InvokeOperation(Object& object, std::string_view name, const Json* argument 
 // True when some component of `object` has an operation `name`.
 bool HasOperation(const Object& object, std::string_view name,
                   const TypeRegistry& registry = TypeRegistry::Global());
-
-// A call bound in data: {"target": "/UI/Menu", "operation": "Play", "argument": 2}.
-// The loader checks that the target carries the operation and that the argument fits.
-struct OperationBinding {
-    Ref<Object> target;
-    std::string operation;
-    Json argument;  // null when the operation takes none
-    // The calls made ready when the data was read, per component type: an argument
-    // naming an object, a template or an asset is resolved then, where the file's
-    // paths mean something. Components the target gains later are bound at the call.
-    std::vector<std::pair<std::type_index, std::function<void(void*)>>> bound;
-    // The registry the binding was read with (null: the global one): components
-    // the target gains later are looked up there, as the file's own were.
-    const TypeRegistry* registry = nullptr;
-
-    // False when the target is gone.
-    bool Invoke() const;
-};
 
 template <>
 struct FieldCodec<OperationBinding> {

@@ -1,16 +1,20 @@
 #pragma once
 // Each component and data-asset type describes itself once, next to its class:
 //
-//   void RegisterFlow(TypeRegistry& registry) {
+//   void RegisterFlowTypes(engine::TypeRegistry& registry) {
+//       registry.Component<LevelManager>()
+//           .ExecutionOrder(FrameOrder::LevelManager)
+//           .Operation("LoadNextLevel", &LevelManager::LoadNextLevel)
+//           .Operation("ReloadLevel", &LevelManager::ReloadLevel);
 //       registry.Component<GameOverSlowMoScript>()
 //           .Field("SlowMotionScale", &GameOverSlowMoScript::SlowMotionScale)
-//           .Field("TimeToSlowDown", &GameOverSlowMoScript::TimeToSlowDown)
 //           .Operation("TurnOnSlowMotion", &GameOverSlowMoScript::TurnOnSlowMotion);
 //   }
 //
 // The name in data is the class name. Defaults are the class's own member
 // initialisers: a file states only what differs. Registration is explicit, one
-// function per folder, called from one place at start-up.
+// function per folder, called from one place at start-up (app/register_types.cpp);
+// the game's execution orders come from one table (game/flow/execution_order.hpp).
 
 #include <memory>
 #include <string>
@@ -22,7 +26,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/component_type.hpp"
 #include "engine/data/field_codec.hpp"
-#include "engine/data/type_registry_core.hpp"
+#include "engine/data/type_info.hpp"
 
 namespace engine {
 

@@ -45,7 +45,7 @@
 
 namespace engine {
 
-inline constexpr int kReplayFormatVersion = 2;  // the newest this build reads
+inline constexpr int kReplayFormatVersion = 2;                  // the newest this build reads
 inline constexpr int64_t kDefaultStepNanoseconds = 16'666'667;  // 1/60 s
 
 struct FrameStep {

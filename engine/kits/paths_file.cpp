@@ -1,11 +1,9 @@
 #include "engine/kits/paths_file.hpp"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/data/field_codec.hpp"
-#include "engine/data/problem.hpp"
 
 namespace engine {
 namespace {
@@ -13,16 +11,6 @@ namespace {
 const std::vector<std::string>& Keys() {
     static const std::vector<std::string> keys{"format", "type", "space", "points"};
     return keys;
-}
-
-bool CheckKeys(const Json& root, const ReadContext& context) {
-    bool ok = true;
-    for (const auto& [key, value] : root.items()) {
-        if (std::find(Keys().begin(), Keys().end(), key) != Keys().end()) continue;
-        context.At(key).Error("a BezierPath has no \"" + key + "\"" + DidYouMean(key, Keys()));
-        ok = false;
-    }
-    return ok;
 }
 
 // The count problem says which nearby counts would be whole segments.
@@ -60,7 +48,7 @@ bool ReadPoints(const Json& list, std::vector<Vec3>& points, const ReadContext& 
 }  // namespace
 
 bool ReadBezierPath(BezierPath& path, const Json& root, const ReadContext& context) {
-    bool ok = CheckKeys(root, context);
+    bool ok = CheckKnownKeys(root, Keys(), "a BezierPath", context);
     PathSpace space = PathSpace::World;
     if (root.contains("space"))
         ok = FieldCodec<PathSpace>::Read(root["space"], space, context.At("space")) && ok;

@@ -1,5 +1,6 @@
 #include "engine/kits/register.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "engine/kits/blade.hpp"
 #include "engine/kits/paths_file.hpp"
 #include "engine/kits/paths_holder.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/data/type_registry.hpp"
-
 namespace engine {
+
+class TypeRegistry;
 
 // The kit types for content files: the BezierPath asset (content/paths/), its
 // PathSpace enumeration and the PathHolder component; the Ragdoll, the

@@ -1,5 +1,6 @@
 #include "engine/physics/register.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/joints.hpp"
 #include "engine/physics/rigid_body.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/data/type_registry.hpp"
-
 namespace engine {
+
+class TypeRegistry;
 
 // Bodies, colliders and joints, for scene files.
 void RegisterPhysicsTypes(TypeRegistry& registry);

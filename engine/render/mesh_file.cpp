@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/data/field_codec.hpp"
-#include "engine/data/problem.hpp"
 
 namespace engine {
 namespace {
@@ -14,16 +13,6 @@ const std::vector<std::string>& Keys() {
     static const std::vector<std::string> keys{"format",  "type",    "positions",
                                                "indices", "normals", "colors"};
     return keys;
-}
-
-bool CheckKeys(const Json& root, const ReadContext& context) {
-    bool ok = true;
-    for (const auto& [key, value] : root.items()) {
-        if (std::find(Keys().begin(), Keys().end(), key) != Keys().end()) continue;
-        context.At(key).Error("a Mesh has no \"" + key + "\"" + DidYouMean(key, Keys()));
-        ok = false;
-    }
-    return ok;
 }
 
 // A list of values of one codec type; every bad item is reported.
@@ -96,7 +85,7 @@ bool ReadRequired(const Json& root, const char* key, const char* what, const Rea
 }  // namespace
 
 bool ReadMesh(Mesh& mesh, const Json& root, const ReadContext& context) {
-    bool ok = CheckKeys(root, context);
+    bool ok = CheckKnownKeys(root, Keys(), "a Mesh", context);
     if (!ReadRequired(root, "positions", "a list of [x, y, z]", context) ||
         !ReadRequired(root, "indices", "a list of vertex numbers, three per triangle", context))
         return false;

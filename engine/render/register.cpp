@@ -1,5 +1,6 @@
 #include "engine/render/register.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "engine/render/camera.hpp"
 
 #include "engine/render/mesh_file.hpp"

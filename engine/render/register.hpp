@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/data/type_registry.hpp"
-
 namespace engine {
+
+class TypeRegistry;
 
 // The render types for content files: MeshRenderer with its MeshShape
 // enumeration, ParticleEffect, and the Mesh asset (content/meshes/).

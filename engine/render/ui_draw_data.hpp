@@ -34,7 +34,7 @@ struct CpuTexture {
 struct UiVertex {
     Vec2 position{0.0f};  // screen pixels
     Vec2 uv{0.0f};        // ignored for untextured batches
-    Color color;          // multiplied with the texture (Alpha8 textures: white with coverage alpha)
+    Color color;  // multiplied with the texture (Alpha8 textures: white with coverage alpha)
 };
 
 // A run of indices drawn with one texture and one clip rectangle.

@@ -7,7 +7,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
-#include "engine/data/operations.hpp"
+#include "engine/data/operation_binding.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/pointer_events.hpp"
 

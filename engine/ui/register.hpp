@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/data/type_registry.hpp"
-
 namespace engine {
+
+class TypeRegistry;
 
 // The widget types for content files: Canvas, CanvasGroup, RectTransform, Image,
 // Text, Button, ScrollView, GridLayout, their enumerations, and the Sprite asset

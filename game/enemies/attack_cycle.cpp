@@ -29,10 +29,12 @@ void Pursue(engine::Transform& transform, const engine::Object* player, float sp
     transform.Translate(local_forward * distance, engine::Space::Self);
 }
 
-engine::Ref<engine::Object> PlayerOrTagged(engine::World& world, engine::Ref<engine::Object> given) {
+engine::Ref<engine::Object> PlayerOrTagged(engine::World& world,
+                                           engine::Ref<engine::Object> given) {
     if (given) return given;
     std::vector<engine::Object*> tagged = world.FindObjectsWithTag("Player");
-    return tagged.empty() ? engine::Ref<engine::Object>() : engine::Ref<engine::Object>(tagged.front());
+    return tagged.empty() ? engine::Ref<engine::Object>()
+                          : engine::Ref<engine::Object>(tagged.front());
 }
 
 void StartRunning(engine::Animator& animator) {

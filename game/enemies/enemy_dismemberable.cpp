@@ -102,8 +102,7 @@ void EnemyDismemberable::StopShooting() {
     }
     if (Zombie || !GunObject) return;
     GunObject->SetParent(nullptr, true);
-    if (!GunObject->GetComponent<engine::RigidBody>())
-        GunObject->AddComponent<engine::RigidBody>();
+    if (!GunObject->GetComponent<engine::RigidBody>()) GunObject->AddComponent<engine::RigidBody>();
 }
 
 void EnemyDismemberable::Crawl() {
@@ -257,8 +256,8 @@ void EnemyDismemberment::HitBody(engine::Object& ShotOffMember) {
 
 void EnemyDismemberment::ShootOffAllMembers() {
     explosion = true;
-    for (EnemyMember member : {EnemyMember::leftarm, EnemyMember::rightarm, EnemyMember::leftleg,
-                               EnemyMember::rightleg})
+    for (EnemyMember member :
+         {EnemyMember::leftarm, EnemyMember::rightarm, EnemyMember::leftleg, EnemyMember::rightleg})
         ShootOffMemeber(member, nullptr);
     ShootOffMemeber(EnemyMember::head, HeadTransform.Get());
 }

@@ -37,12 +37,12 @@ class EnemyDismemberable : public engine::Component, public StageDismemberable {
     // enemy does not hurt the player.
     static inline engine::Event<> OnEnemyShot;
 
-    bool Shooting = false;       // true draws a gun ("TakeOut"), false punches ("Punch")
-    bool Standing = false;       // never runs; attacks DelayStanding seconds after Run()
-    bool Zombie = false;         // no gun: no muzzle flash, nothing to drop
-    float DelayStanding = 0.0f;  // seconds of scaled time
-    float Health = 0.0f;         // the torso's; dies when it drops below 0
-    float Speed = 0.0f;          // units per second on top of the base speed
+    bool Shooting = false;        // true draws a gun ("TakeOut"), false punches ("Punch")
+    bool Standing = false;        // never runs; attacks DelayStanding seconds after Run()
+    bool Zombie = false;          // no gun: no muzzle flash, nothing to drop
+    float DelayStanding = 0.0f;   // seconds of scaled time
+    float Health = 0.0f;          // the torso's; dies when it drops below 0
+    float Speed = 0.0f;           // units per second on top of the base speed
     float ShootingPeriod = 0.0f;  // seconds of scaled time between shots
     bool isRunning = false;
     bool isAttacking = false;
@@ -109,9 +109,9 @@ class EnemyDismemberment : public engine::Component {
 
     engine::Ref<engine::Object> RightArm, LeftArm, RightLeg, LeftLeg, Head;  // the meshes
     engine::Ref<engine::Object> RightArmDummy, LeftArmDummy, RightLegDummy, LeftLegDummy,
-        HeadDummy;                             // loose copies, inactive until released
-    engine::Ref<engine::Object> HeadPiecesDummy;  // optional: the head in pieces
-    engine::Ref<engine::Object> Ragdoll;          // root of the body's rigid bodies
+        HeadDummy;                                        // loose copies, inactive until released
+    engine::Ref<engine::Object> HeadPiecesDummy;          // optional: the head in pieces
+    engine::Ref<engine::Object> Ragdoll;                  // root of the body's rigid bodies
     std::vector<engine::Ref<engine::RigidBody>> Members;  // shaken when a limb comes off
     engine::TemplateRef BlodoParticle;                    // blood
     engine::Ref<EnemyDismemberable> Enemy;

@@ -12,10 +12,11 @@
 #include "engine/physics/rigid_body.hpp"
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/bullet_script.hpp"
+#include "game/weapons/limb_arrow_impacts.hpp"
 
 class EnemyScript;
 
-class EnemyLimb : public engine::Component {
+class EnemyLimb : public engine::Component, public LimbArrowImpacts {
   public:
     // A head bullet costs this many times the bullet's damage on top of the hit itself.
     static constexpr float kHeadshotMultiplier = 10.0f;
@@ -28,7 +29,6 @@ class EnemyLimb : public engine::Component {
 
     static inline engine::Event<> OnHeadshot;
     static inline engine::Event<> OnLimbHit;
-    static inline engine::Event<> OnArrowImpact;  // for the arrow sounds; never raised here
     // Every bullet or arrow that strikes a limb of a living enemy, scoring or not;
     // true for the head. For the hit marker: it changes no rule.
     static inline engine::Event<bool> OnStruck;

@@ -142,8 +142,8 @@ void EnemyScript::CreateArrowProxy(engine::Object& limb) {
     ArrowLimb = &limb;
 }
 
-void EnemyScript::CreateArrowDummy(engine::Object& Limb, engine::Object& Arrow) {
-    if (ArrowDummy) enemy_cycle::LeaveArrowCopy(*ArrowDummy, Limb, Arrow);
+void EnemyScript::CreateArrowDummy(engine::Object& limb, engine::Object& arrow) {
+    if (ArrowDummy) enemy_cycle::LeaveArrowCopy(*ArrowDummy, limb, arrow);
 }
 
 void EnemyScript::ArrowStuck() {

@@ -24,12 +24,13 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "game/enemies/attack_cycle.hpp"
+#include "game/route/enemy_shots.hpp"
 #include "game/route/stage_entries.hpp"
 #include "game/route/waypoints.hpp"
 
 class EnemyLegs;
 
-class EnemyScript : public engine::Component, public StageEnemy {
+class EnemyScript : public engine::Component, public StageEnemy, public EnemyShots {
   public:
     // Added to Speed: units per second of scaled time.
     static constexpr float kBaseSpeed = enemy_cycle::kBaseSpeed;
@@ -38,19 +39,36 @@ class EnemyScript : public engine::Component, public StageEnemy {
     // Arrow copies are authored for a rig scaled 100 times; the copy undoes it.
     static constexpr float kArrowDummyScale = enemy_cycle::kArrowDummyScale;
 
-    // Raised at the moment of every enemy shot (or hurting punch).
-    static inline engine::Event<> OnEnemyShot;
+    // Set by the scene -------------------------------------------------------
+    bool Shooting = false;                  // true draws a gun ("TakeOut"), false punches ("Punch")
+    bool Standing = false;                  // never runs; attacks DelayStanding seconds after Run()
+    float DelayStanding = 0.0f;             // seconds of scaled time
+    float Health = 0.0f;                    // dies when it drops below 0
+    float DragDuringSlowMotion = 0.0f;      // kept for data; no behaviour reads it
+    float DragLimb = 0.0f;                  // kept for data; no behaviour reads it
+    float MassLimb = 0.0f;                  // kept for data; no behaviour reads it
+    float Speed = 0.0f;                     // units per second on top of kBaseSpeed
+    float Running = 0.0f;                   // kept for data; no behaviour reads it
+    float ShootingPeriod = 0.0f;            // seconds of scaled time between shots
+    engine::Ref<engine::Object> GunObject;  // hidden until drawn
+    engine::Ref<engine::Object> MuzzleFlash;
+    std::vector<engine::ClipRef> GunSound;               // one at random per shot
+    std::vector<engine::ClipRef> HitSound;               // one at random per hit
+    engine::ClipRef ReloadSound;                         // when the gun is drawn
+    engine::Ref<engine::ParticleEffect> Particle;        // damage effect, moved to the limb hit
+    engine::Ref<engine::Object> ExplosionCenter;         // centre of pushes without an arrow
+    engine::TemplateRef ArrowProxy;                      // carrier while an arrow takes the enemy
+    engine::TemplateRef ArrowDummy;                      // copy of an arrow left in a limb
+    engine::Ref<engine::Object> EnemyBodyForStuckArrow;  // kept for data; no behaviour reads it
+    bool ArrowAsBullet = false;  // arrows hurt it like bullets and never carry it off
+    float ExplosionRadius = 0.0f;
+    float ExplosionForce = 0.0f;
+    bool Sliceable = false;
+    float PlayerRadius = 0.0f;  // a running sliceable enemy attacks closer than this
+    engine::Ref<EnemyLegs> Legs;
+    bool ArrowSoundPlayed = false;  // kept for data; no behaviour reads it
 
-    bool Shooting = false;              // true draws a gun ("TakeOut"), false punches ("Punch")
-    bool Standing = false;              // never runs; attacks DelayStanding seconds after Run()
-    float DelayStanding = 0.0f;         // seconds of scaled time
-    float Health = 0.0f;                // dies when it drops below 0
-    float DragDuringSlowMotion = 0.0f;  // kept for data; no behaviour reads it
-    float DragLimb = 0.0f;              // kept for data; no behaviour reads it
-    float MassLimb = 0.0f;              // kept for data; no behaviour reads it
-    float Speed = 0.0f;                 // units per second on top of kBaseSpeed
-    float Running = 0.0f;               // kept for data; no behaviour reads it
-    float ShootingPeriod = 0.0f;        // seconds of scaled time between shots
+    // Working state (public for partners to read; no file sets it) -----------
     bool isRunning = false;
     bool isAttacking = false;
     bool Dead = false;  // set at death, never cleared
@@ -61,29 +79,12 @@ class EnemyScript : public engine::Component, public StageEnemy {
     engine::Ref<engine::AudioSource> Source;
     engine::Ref<engine::Ragdoll> Ragdoll;
     std::vector<engine::Ref<engine::RigidBody>> Limbs;  // pushed on every hit
-    engine::Ref<engine::Object> GunObject;              // hidden until drawn
-    engine::Ref<engine::Object> MuzzleFlash;
     engine::Ref<engine::ParticleEffect> MuzzleFlashParticle;
-    std::vector<engine::ClipRef> GunSound;               // one at random per shot
-    std::vector<engine::ClipRef> HitSound;               // one at random per hit
-    engine::ClipRef ReloadSound;                         // when the gun is drawn
-    engine::Ref<engine::ParticleEffect> Particle;        // damage effect, moved to the limb hit
-    engine::Ref<engine::Object> ExplosionCenter;         // centre of pushes without an arrow
-    engine::TemplateRef ArrowProxy;                      // carrier while an arrow takes the enemy
-    engine::TemplateRef ArrowDummy;                      // copy of an arrow left in a limb
-    engine::Ref<engine::Object> EnemyBodyForStuckArrow;  // kept for data; no behaviour reads it
-    engine::Ref<engine::Object> ArrowParent;             // the proxy instance while carried
-    engine::Ref<engine::Object> ArrowLimb;               // the limb the arrow carries it by
-    bool ArrowAsBullet = false;  // arrows hurt it like bullets and never carry it off
+    engine::Ref<engine::Object> ArrowParent;  // the proxy instance while carried
+    engine::Ref<engine::Object> ArrowLimb;    // the limb the arrow carries it by
     bool FollowingArrow = false;
-    float ExplosionRadius = 0.0f;
-    float ExplosionForce = 0.0f;
-    bool Sliceable = false;
-    float PlayerRadius = 0.0f;  // a running sliceable enemy attacks closer than this
     bool HasBeenSliced = false;
     std::vector<engine::Ref<engine::RigidBody>> SlicedLimbs;  // all bodies at the cut
-    engine::Ref<EnemyLegs> Legs;
-    bool ArrowSoundPlayed = false;  // kept for data; no behaviour reads it
 
     // StageEnemy: the stage wakes the enemy, then hands it the player. A stage
     // without a player controller hands none: the object tagged "Player" serves.
@@ -95,7 +96,7 @@ class EnemyScript : public engine::Component, public StageEnemy {
     void UpdateHealth(float Damage, engine::Object* arrow, bool Head, bool AsBullet);
     void TakeOutGun();
     void CreateArrowProxy(engine::Object& limb);
-    void CreateArrowDummy(engine::Object& Limb, engine::Object& Arrow);
+    void CreateArrowDummy(engine::Object& limb, engine::Object& arrow);
     void ArrowStuck();
     void ShowDamageParticle(engine::Object& LimbTransform);
     void PlayHitSound();

@@ -55,7 +55,8 @@ void CheckTarget(const engine::SceneCheckContext& context, const TargetScript& t
                      "FirstTargetIcon also its grandparent), which must be a direct child of "
                      "the EnemyStage");
     if (target.HitSounds.empty() || target.ErectSounds.empty() || target.HiltSounds.empty())
-        context.Warn(object, "a target with an empty HitSounds, ErectSounds or HiltSounds is silent there");
+        context.Warn(object,
+                     "a target with an empty HitSounds, ErectSounds or HiltSounds is silent there");
     if (target.FirstTarget && !target.FirstTargetIcon)
         context.Warn(object, "FirstTarget is set without a FirstTargetIcon to show");
 }

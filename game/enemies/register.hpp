@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/data/type_registry.hpp"
+namespace engine {
+class TypeRegistry;
+}
 
 // The enemies, their limbs and companions, for data files.
 void RegisterEnemyTypes(engine::TypeRegistry& registry);

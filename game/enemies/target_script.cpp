@@ -49,7 +49,8 @@ engine::Routine TargetScript::RotateContainer(int direction) {
     const double end = start + duration;
     double current = start;
     const float target = direction < 0 ? kUprightDegrees : kFlatDegrees;
-    engine::Vec3 from = TargetContainer ? TargetContainer->transform.EulerAngles() : engine::Vec3(0);
+    engine::Vec3 from =
+        TargetContainer ? TargetContainer->transform.EulerAngles() : engine::Vec3(0);
     // A duration of 0 never enters: the board stays, the end steps still run.
     while (current < end) {
         current = engine::Time::Now() + engine::Time::DeltaTime();
@@ -103,7 +104,8 @@ void TargetScript::HiltTargetSound() {
 void TargetSounds::OnStart() {
     Source = GetObject().GetComponent<engine::AudioSource>();
     TargetProxy.clear();
-    for (engine::AudioSource* source : GetObject().GetComponentsInChildren<engine::AudioSource>(true))
+    for (engine::AudioSource* source :
+         GetObject().GetComponentsInChildren<engine::AudioSource>(true))
         if (source != Source.Get()) TargetProxy.emplace_back(source);
     current_index = 0;
 }
@@ -111,7 +113,8 @@ void TargetSounds::OnStart() {
 // Without a source to go round, or a clip, it stays silent.
 void TargetSounds::PlayOnNextProxy(const std::vector<engine::ClipRef>& clips) {
     if (TargetProxy.empty()) return;
-    current_index = std::clamp<int32_t>(current_index, 0, static_cast<int32_t>(TargetProxy.size()) - 1);
+    current_index =
+        std::clamp<int32_t>(current_index, 0, static_cast<int32_t>(TargetProxy.size()) - 1);
     engine::ClipRef clip = enemy_cycle::PickClip(clips);
     if (engine::AudioSource* source = TargetProxy[current_index].Get(); source && clip)
         source->PlayOneShot(clip);

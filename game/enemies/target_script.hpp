@@ -30,11 +30,11 @@ class TargetScript : public engine::Component, public StageTarget {
     bool FirstTarget = false;  // the level's first target: shows its hint icon in play
     engine::Ref<engine::Object> FirstTargetIcon;
     engine::Ref<engine::Object> TargetContainer;  // the board
-    float time_before_player = 0.0f;  // seconds of scaled time before the swing up
-    float rotation_time_up = 0.0f;    // seconds
-    float rotation_time_down = 0.0f;  // seconds
-    bool rotating = false;            // a swing, or the wait before one, is under way
-    bool working = false;             // can still be struck: from scene start to its fall
+    float time_before_player = 0.0f;              // seconds of scaled time before the swing up
+    float rotation_time_up = 0.0f;                // seconds
+    float rotation_time_down = 0.0f;              // seconds
+    bool rotating = false;                        // a swing, or the wait before one, is under way
+    bool working = false;  // can still be struck: from scene start to its fall
     engine::Ref<EnemyStage> Stage;
     engine::Ref<engine::AudioSource> Source;
     std::vector<engine::ClipRef> HitSounds, ErectSounds, HiltSounds;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/data/type_registry.hpp"
+namespace engine {
+class TypeRegistry;
+}
 
 // The game-flow components and the GameStatus enumeration, for scene files.
 void RegisterFlowTypes(engine::TypeRegistry& registry);

@@ -1,5 +1,6 @@
 #include "game/progression/register.hpp"
 
+#include "game/flow/execution_order.hpp"
 #include "game/progression/player_data.hpp"
 #include "game/progression/weapon_unlocking.hpp"
 
@@ -18,10 +19,8 @@ void RegisterPlayerData(engine::TypeRegistry& registry) {
 }
 
 void RegisterWeaponUnlocking(engine::TypeRegistry& registry) {
-    // Starts before the weapon controller (0), so the controller keeps the chosen
-    // weapon; after the level manager (-900), which it finds when created.
     registry.Component<WeaponUnlocking>()
-        .ExecutionOrder(-700)
+        .ExecutionOrder(FrameOrder::WeaponUnlocking)
         .Field("DefaultWeapon", &WeaponUnlocking::DefaultWeapon)
         .Field("Weapons", &WeaponUnlocking::Weapons)
         .Field("level_index", &WeaponUnlocking::level_index)

@@ -4,8 +4,10 @@
 
 #include "engine/core/time.hpp"
 #include "engine/input/pointer.hpp"
-#include "game/enemies/enemy_script.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/route/enemy_shots.hpp"
 #include "game/weapons/reload_animations.hpp"
+#include "game/weapons/weapon_animations.hpp"
 
 using engine::Time;
 
@@ -26,7 +28,7 @@ void PlayerController::Subscribe(bool add) {
     bind(GunAnimation::OnReloadStopped, &PlayerController::StoppedReloading);
     bind(CrossbowAnimation::OnReloadEnded, &PlayerController::StoppedReloading);
     bind(BowAnimation::OnReloadStopped, &PlayerController::StoppedReloading);
-    bind(EnemyScript::OnEnemyShot, &PlayerController::GetShot);
+    bind(EnemyShots::OnEnemyShot, &PlayerController::GetShot);  // EnemyScript::OnEnemyShot
 }
 
 void PlayerController::OnStart() {

@@ -15,17 +15,19 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
-#include "game/flow/game_manager.hpp"
+#include "game/flow/game_status.hpp"
+#include "game/route/player_controller_hooks.hpp"
 #include "game/route/player_movement.hpp"
-#include "game/route/stage_entries.hpp"
 #include "game/weapons/weapon_controller.hpp"
+
+class GameManager;
 
 class PlayerController : public engine::Component, public PlayerControllerHooks {
   public:
     // The aim point of every aimed touch, in screen pixels (z is 0), before the shot.
     static inline engine::Event<engine::Vec3> OnTapLocation;
 
-    engine::Ref<PlayerMovement> Movement;  // read by nothing
+    // Set by the scene -------------------------------------------------------
     engine::Ref<WeaponController> Weapon;
     engine::Ref<engine::Camera> MainCamera;
     engine::Ref<engine::Object> WeaponContainer;
@@ -37,6 +39,8 @@ class PlayerController : public engine::Component, public PlayerControllerHooks 
     float TimeToStaySlowMotion = 0.0f;  // in place of TimeToStay while TimeScale != 1
     int32_t AmountOfEnemyShotsBeforeDie = 0;
 
+    // Working state (public for partners to read; no file sets it) -----------
+    engine::Ref<PlayerMovement> Movement;  // read by nothing
     engine::Ray WeaponDirection{};
     engine::Vec3 WeaponStartingPosition{0.0f};  // rest pose, relative to the parent
     engine::Quat WeaponStartingRotation{engine::kIdentity};

@@ -5,7 +5,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/platform/log.hpp"
-#include "game/route/stage_entries.hpp"
+#include "game/flow/game_manager.hpp"
 
 using engine::Time;
 
@@ -64,7 +64,7 @@ void PlayerMovement::MovePlayer() {
         }
     }
     if (!CurrentWaypoint) {
-        if (PlayerControl) PlayerControl->PlayerStopped();
+        if (PlayerControllerHooks* control = PlayerControl.Get()) control->PlayerStopped();
         SetBool("run", false);
         SetBool("idle", true);
     }

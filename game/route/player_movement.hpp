@@ -9,9 +9,8 @@
 #include "engine/core/event.hpp"
 #include "engine/core/world.hpp"
 #include "engine/kits/paths_bezier.hpp"
+#include "game/route/player_controller_hooks.hpp"
 #include "game/route/waypoints.hpp"
-
-class PlayerControllerHooks;
 
 class PlayerMovement : public engine::Component {
   public:
@@ -20,7 +19,7 @@ class PlayerMovement : public engine::Component {
     static inline engine::Event<> OnFootStep;
 
     engine::Ref<WaypointScript> CurrentWaypoint;
-    PlayerControllerHooks* PlayerControl = nullptr;  // the controller beside this component
+    engine::Ref<PlayerControllerHooks> PlayerControl;  // the controller beside this component
     engine::Ref<engine::Animator> PlayerAnimator;
     std::shared_ptr<const engine::BezierPath> JumpPath;
     bool Jumping = false;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/data/type_registry.hpp"
+namespace engine {
+class TypeRegistry;
+}
 
 // The route's components (waypoints, stages, movement) and its content checks.
 void RegisterRouteTypes(engine::TypeRegistry& registry);

@@ -1,6 +1,6 @@
 #pragma once
-// What the route asks of the components it wakes or reports to, so that this
-// folder does not depend on the enemy and player folders that implement them.
+// What a stage asks of the entries it wakes when the player arrives (enemies and
+// targets), so that the route never includes the folders that implement them.
 
 #include "engine/core/handle.hpp"
 
@@ -29,11 +29,4 @@ class StageTarget {
   public:
     virtual ~StageTarget() = default;
     virtual void Erect() = 0;
-};
-
-// The player's controller, as the route and the movement see it.
-class PlayerControllerHooks {
-  public:
-    virtual ~PlayerControllerHooks() = default;
-    virtual void PlayerStopped() = 0;
 };

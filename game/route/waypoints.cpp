@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/render/mesh_renderer.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/route/player_controller_hooks.hpp"
 #include "game/route/stage_entries.hpp"
 
 namespace {

@@ -10,9 +10,10 @@
 #include "engine/core/handle.hpp"
 #include "engine/core/world.hpp"
 #include "engine/kits/paths_bezier.hpp"
-#include "game/flow/game_manager.hpp"
+#include "game/flow/game_status.hpp"
 
 class EnemyStage;
+class GameManager;
 class WaypointsManager;
 
 class WaypointScript : public engine::Component {

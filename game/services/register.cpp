@@ -3,6 +3,7 @@
 #include "engine/core/world.hpp"
 #include "engine/services/services.hpp"
 #include "engine/ui/image.hpp"
+#include "game/flow/execution_order.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/services/ad_mediation_manager.hpp"
@@ -25,10 +26,8 @@ void ReportLevelStatus(GameStatus status) {
 }  // namespace
 
 void RegisterServiceTypes(engine::TypeRegistry& registry) {
-    // Created before the game manager, so that it is Instance when the first
-    // status changes.
     registry.Component<Ad::AdMediationManager>("Ad.AdMediationManager")
-        .ExecutionOrder(-1100)
+        .ExecutionOrder(FrameOrder::AdMediationManager)
         .Operation("ShowInterstitialAd", &Ad::AdMediationManager::ShowInterstitialAd)
         .Operation("ShowRewardedVideo", &Ad::AdMediationManager::ShowRewardedVideo);
     registry.Component<Controllers::MainSceneManager>("Controllers.MainSceneManager")

@@ -1,7 +1,9 @@
 #include "game/ui/register.hpp"
 
+#include "engine/data/type_registry.hpp"
+#include "game/flow/execution_order.hpp"
 #include "game/ui/buttons.hpp"
-#include "game/ui/content_checks.hpp"
+#include "game/ui/checks.hpp"
 #include "game/ui/level_panel.hpp"
 #include "game/ui/register_screens.hpp"
 #include "game/ui/screen_rules.hpp"
@@ -16,11 +18,9 @@ void RegisterLevelStrip(engine::TypeRegistry& registry) {
         .Field("Index", &LevelIconScript::Index)
         .Field("NumberedCircle", &LevelIconScript::NumberedCircle)
         .Operation("CurrentLevel", &LevelIconScript::CurrentLevel);
-    // Icons are not data: the panel fills them from its children. It reads the
-    // level manager's build index when created, so it comes after the level
-    // manager (-900) wherever the two stand in the scene.
+    // Icons are not data: the panel fills them from its children.
     registry.Component<LevelsPanelScript>()
-        .ExecutionOrder(-800)
+        .ExecutionOrder(FrameOrder::LevelsPanelScript)
         .Field("CurrentLevel", &LevelsPanelScript::CurrentLevel)
         .Field("FirstCircle", &LevelsPanelScript::FirstCircle)
         .Field("LastCircle", &LevelsPanelScript::LastCircle)

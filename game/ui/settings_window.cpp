@@ -1,7 +1,5 @@
 #include "game/ui/settings_window.hpp"
 
-#include "engine/audio/audio_system.hpp"
-
 namespace {
 
 void Show(const engine::Ref<engine::Object>& object, bool shown) {
@@ -27,14 +25,14 @@ void SettingsWindow::SoundOff() {
     SetSound(false);
 }
 
+// The scene's listener is switched with the sound, as the window has always done;
+// the sound switch alone is what silences everything.
 void SettingsWindow::SetSound(bool on) {
-    // A disabled listener component only stops following the camera; the
-    // listener's enabled flag of the audio system is what silences everything.
     if (engine::AudioListener* listener = Player.Get()) listener->SetEnabled(on);
-    GetObject().GetWorld().System<engine::AudioSystem>().SetListenerEnabled(on);
+    engine::AudioListener::SetAudioEnabled(on);
     muted_ = !on;
 }
 
 void SettingsWindow::OnDestroyed() {
-    if (muted_) GetObject().GetWorld().System<engine::AudioSystem>().SetListenerEnabled(true);
+    if (muted_) engine::AudioListener::SetAudioEnabled(true);
 }

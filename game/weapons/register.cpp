@@ -1,8 +1,10 @@
 #include "game/weapons/register.hpp"
 
+#include "engine/data/type_registry.hpp"
+#include "game/flow/execution_order.hpp"
 #include "game/weapons/arrow_script.hpp"
-#include "game/weapons/content_checks.hpp"
 #include "game/weapons/bullet_script.hpp"
+#include "game/weapons/checks.hpp"
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_definitions.hpp"
@@ -62,6 +64,7 @@ void RegisterController(engine::TypeRegistry& registry) {
     registry.Component<ModelContainer>();
     registry.Component<MuzzleFlash>();
     registry.Component<WeaponController>()
+        .ExecutionOrder(FrameOrder::WeaponController)
         .Field("Shooting", &WeaponController::Shooting)
         .Field("AutomaticShooting", &WeaponController::AutomaticShooting)
         .Field("Automatic", &WeaponController::Automatic)
@@ -77,9 +80,6 @@ void RegisterController(engine::TypeRegistry& registry) {
         .Operation("SpawnAmmo", &WeaponController::SpawnAmmo);
 }
 
-// The bow and the crossbow start their reload in their own frame step on the
-// same press that the player controller (order 0 or less) turns into a shot; the
-// shot must see them not yet reloading, so they run later.
 void RegisterAnimations(engine::TypeRegistry& registry) {
     registry.Component<GunAnimation>()
         .Field("GunAnimator", &GunAnimation::GunAnimator)
@@ -95,7 +95,7 @@ void RegisterAnimations(engine::TypeRegistry& registry) {
         .Field("WaitForReload", &BowAnimation::WaitForReload)
         .Field("ArrowDummy", &BowAnimation::ArrowDummy)
         .Field("Reloading", &BowAnimation::Reloading)
-        .ExecutionOrder(kWeaponAnimationOrder);
+        .ExecutionOrder(FrameOrder::BowAnimation);
     registry.Component<BowReloadAnimation>().Operation("HasReloaded",
                                                        &BowReloadAnimation::HasReloaded);
     registry.Component<CrossbowAnimation>()
@@ -103,7 +103,7 @@ void RegisterAnimations(engine::TypeRegistry& registry) {
         .Field("WaitForReload", &CrossbowAnimation::WaitForReload)
         .Field("ArrowDummy", &CrossbowAnimation::ArrowDummy)
         .Field("Reloading", &CrossbowAnimation::Reloading)
-        .ExecutionOrder(kWeaponAnimationOrder);
+        .ExecutionOrder(FrameOrder::CrossbowAnimation);
     registry.Component<HandHasThrown>().Operation("HandThrew", &HandHasThrown::HandThrew);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/data/type_registry.hpp"
+namespace engine {
+class TypeRegistry;
+}
 
 // The weapon definitions, projectiles, the weapon controller and per-weapon
 // firing component, the weapon animations and sounds, for data files.

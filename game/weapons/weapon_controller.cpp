@@ -2,6 +2,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/core/world.hpp"
+#include "game/flow/game_manager.hpp"
 #include "game/weapons/firing_rules.hpp"
 
 namespace {

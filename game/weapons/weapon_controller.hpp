@@ -15,9 +15,11 @@
 #include "engine/core/object.hpp"
 #include "engine/core/object_template.hpp"
 #include "engine/render/particle_effect.hpp"
-#include "game/flow/game_manager.hpp"
+#include "game/flow/game_status.hpp"
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_definitions.hpp"
+
+class GameManager;
 
 // Markers: the scene's single parent of equipped models, and its muzzle flash.
 class ModelContainer : public engine::Component {};
@@ -28,9 +30,16 @@ class WeaponController : public engine::Component {
     static inline engine::Event<> WeaponShot;  // every projectile, before it is placed
     static inline engine::Event<engine::TemplateRef> ToggleArrow;
 
+    // Set by the scene -------------------------------------------------------
+    // Also working state: Shooting and AutomaticShooting follow the fire, and
+    // Automatic is the equipped weapon's from its equipping on.
     bool Shooting = false;
     bool AutomaticShooting = false;
     bool Automatic = false;
+    engine::Ref<engine::Object> Magazine;
+    WeaponRef DefaultWeapon;  // equipped when the scene starts
+
+    // Working state (public for partners to read; no file sets it) -----------
     engine::Ref<engine::Object> ModelContainer;
     engine::Ref<engine::Object> MuzzleFlash;
     engine::Ref<engine::Object> CurrentWeaponObject;
@@ -44,7 +53,6 @@ class WeaponController : public engine::Component {
     int32_t AmmoPool = 0;
     engine::Ref<engine::Object> Muzzle;
     engine::TemplateRef Ammo;
-    engine::Ref<engine::Object> Magazine;
     engine::Ref<engine::Animator> WeaponAnimator;
     engine::Ref<CrossbowAnimation> Crossbow;
     engine::Ref<BowAnimation> Bow;
@@ -55,7 +63,6 @@ class WeaponController : public engine::Component {
     float time_passed = 0.0f;    // game time since the last timed automatic shot
     bool first_shot = false;
     engine::Ref<GameManager> Game;
-    WeaponRef DefaultWeapon;
 
     const WeaponRef& CurrentWeapon() const { return current_weapon_; }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/random.hpp"
-#include "game/enemies/enemy_limb.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/weapons/arrow_script.hpp"
+#include "game/weapons/limb_arrow_impacts.hpp"
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_script.hpp"
@@ -83,12 +83,12 @@ void CrossbowSounds::PlayGunShotSound() {
 void ArrowSounds::OnCreated() {
     Source = GetComponent<engine::AudioSource>();
     ArrowScript::ArrowImpact.Add(this, &ArrowSounds::PlayArrowImpactSound);
-    EnemyLimb::OnArrowImpact.Add(this, &ArrowSounds::PlayArrowImpactSound);
+    LimbArrowImpacts::OnArrowImpact.Add(this, &ArrowSounds::PlayArrowImpactSound);
 }
 
 void ArrowSounds::OnDestroyed() {
     ArrowScript::ArrowImpact.Remove(this, &ArrowSounds::PlayArrowImpactSound);
-    EnemyLimb::OnArrowImpact.Remove(this, &ArrowSounds::PlayArrowImpactSound);
+    LimbArrowImpacts::OnArrowImpact.Remove(this, &ArrowSounds::PlayArrowImpactSound);
 }
 
 void ArrowSounds::OnFrame() {

@@ -75,7 +75,8 @@ class HazardSandboxTest : public testing::Test {
         return *Find(std::string("Barrels/") + name).GetComponent<ExplosiveBarrel>();
     }
     EnemyScript& Gunner(int n) {
-        return *Find("Route/Stop/Stage/Barrel Gunner " + std::to_string(n)).GetComponent<EnemyScript>();
+        return *Find("Route/Stop/Stage/Barrel Gunner " + std::to_string(n))
+                    .GetComponent<EnemyScript>();
     }
 
     std::unique_ptr<engine::KeyValueStore> store_ = engine::KeyValueStore::OpenInMemory();
@@ -109,7 +110,7 @@ TEST_F(HazardSandboxTest, OneBulletAtTheNearestBarrelSetsOffTheChainAndThrowsThe
     EXPECT_TRUE(Gunner(2).Dead);
     engine::Vec3 thrown = Gunner(2).GetObject().FindChild("Body")->transform.Position();
     EXPECT_GT(glm::distance(thrown, gunner_start), 0.5f);  // flung, not only fallen
-    EXPECT_EQ(GameManager::Status, GameStatus::playing);  // the hostage is unharmed
+    EXPECT_EQ(GameManager::Status, GameStatus::playing);   // the hostage is unharmed
     EXPECT_TRUE(Find("Route/Stop/Hostages/Hostage/Save Me Sign").ActiveSelf());
 }
 

@@ -224,9 +224,8 @@ TEST_F(RenderRunTest, AWindowedRunIsOnTheWallClockAndItsRecordingReplaysIt) {
 
     for (bool headless : {true, false}) {
         SCOPED_TRACE(headless ? "headless" : "windowed");
-        std::vector<std::string> args =
-            With(run, {"--replay", File("windowed.replay").string(), "--record",
-                       File("again.replay").string()});
+        std::vector<std::string> args = With(run, {"--replay", File("windowed.replay").string(),
+                                                   "--record", File("again.replay").string()});
         if (headless) args.push_back("--headless");
         Finished replayed = Run(args, headless ? std::vector<std::string>{} : kOffscreen);
         ASSERT_EQ(replayed.exit_code, kExitOk) << replayed.err;

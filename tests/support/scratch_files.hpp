@@ -1,21 +1,25 @@
 #pragma once
 // Temporary folders and files for tests that load content from disk.
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
 
 namespace testing_support {
 
-// A new, empty folder under the system temp folder, unique to this call; the
-// caller removes it.
+// A new, empty folder under the system temp folder, unique to this call: named by
+// `prefix`, the process and a count, so parallel test processes never share one.
+// The caller removes it (TempFolder does).
 inline std::filesystem::path MakeScratchFolder(std::string_view prefix) {
-    std::random_device random;
+    static std::atomic<int> created{0};
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
-        (std::string(prefix) + std::to_string(random()) + std::to_string(random()));
+        (std::string(prefix) + std::to_string(::getpid()) + "-" + std::to_string(++created));
+    std::filesystem::remove_all(folder);  // left by a killed process of the same id
     std::filesystem::create_directories(folder);
     return folder;
 }

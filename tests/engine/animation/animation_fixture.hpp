@@ -6,20 +6,16 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "content_fixture.hpp"
 #include "engine/animation/animator.hpp"
 #include "engine/animation/legacy_animation.hpp"
 #include "engine/animation/register.hpp"
-#include "engine/data/content.hpp"
-#include "engine/data/type_registry.hpp"
-#include "headless_world.hpp"
 #include "probe.hpp"
-#include "scratch_files.hpp"
 
 namespace animation_test {
 
@@ -92,13 +88,11 @@ inline std::shared_ptr<engine::AnimationController> SingleState(
     return controller;
 }
 
-class AnimationTest : public testing_support::HeadlessWorld {
+class AnimationTest : public testing_support::ContentTest {
   protected:
-    AnimationTest() {
-        root_ = testing_support::MakeScratchFolder("railstrike-animation-");
+    AnimationTest() : ContentTest("railstrike-animation-") {
         engine::RegisterAnimationTypes(engine::TypeRegistry::Global());
         RegisterGunner(engine::TypeRegistry::Global());
-        content_ = std::make_unique<engine::ContentLibrary>(World(), root_);
     }
     ~AnimationTest() override {
         content_.reset();
@@ -108,11 +102,6 @@ class AnimationTest : public testing_support::HeadlessWorld {
         registry.Remove<engine::Animator>();
         registry.Remove<engine::LegacyAnimation>();
         registry.Remove<Gunner>();
-        std::filesystem::remove_all(root_);
-    }
-
-    void Write(const std::string& relative, const std::string& text) {
-        testing_support::WriteFile(root_, relative, text);
     }
 
     Rig MakeRig(const std::string& name = "Enemy") {
@@ -166,9 +155,6 @@ class AnimationTest : public testing_support::HeadlessWorld {
         }
         return lines;
     }
-
-    std::filesystem::path root_;
-    std::unique_ptr<engine::ContentLibrary> content_;
 };
 
 }  // namespace animation_test

@@ -7,18 +7,14 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "content_fixture.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/null_backend.hpp"
 #include "engine/audio/register.hpp"
-#include "engine/data/content.hpp"
-#include "engine/data/type_registry.hpp"
-#include "headless_world.hpp"
-#include "scratch_files.hpp"
 
 namespace audio_test {
 
@@ -59,12 +55,10 @@ inline engine::ClipRef Tone(double hz, double seconds, float amplitude = 0.5f,
                                                engine::SampleFormat::Float32);
 }
 
-class AudioTest : public testing_support::HeadlessWorld {
+class AudioTest : public testing_support::ContentTest {
   protected:
-    AudioTest() {
-        root_ = testing_support::MakeScratchFolder("railstrike-audio-");
+    AudioTest() : ContentTest("railstrike-audio-") {
         engine::RegisterAudioTypes(engine::TypeRegistry::Global());
-        content_ = std::make_unique<engine::ContentLibrary>(World(), root_);
     }
     ~AudioTest() override {
         content_.reset();
@@ -73,11 +67,6 @@ class AudioTest : public testing_support::HeadlessWorld {
         engine::TypeRegistry::Global().Remove<engine::AudioClip>();
         engine::TypeRegistry::Global().Remove<engine::AudioSource>();
         engine::TypeRegistry::Global().Remove<engine::AudioListener>();
-        std::filesystem::remove_all(root_);
-    }
-
-    void Write(const std::string& relative, const std::string& bytes) {
-        testing_support::WriteFile(root_, relative, bytes);
     }
 
     // Loads a sound file from the temporary content folder.
@@ -118,8 +107,6 @@ class AudioTest : public testing_support::HeadlessWorld {
         return source;
     }
 
-    std::filesystem::path root_;
-    std::unique_ptr<engine::ContentLibrary> content_;
     int files_ = 0;
 };
 

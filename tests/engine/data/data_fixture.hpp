@@ -7,11 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/data/content.hpp"
+#include "content_fixture.hpp"
 #include "engine/data/operations.hpp"
-#include "engine/data/type_registry.hpp"
-#include "headless_world.hpp"
-#include "scratch_files.hpp"
 
 namespace data_test {
 
@@ -135,35 +132,15 @@ inline void RemoveTestTypes(engine::TypeRegistry& registry) {
     registry.Remove<Button>();
 }
 
-class DataTest : public testing_support::HeadlessWorld {
+class DataTest : public testing_support::ContentTest {
   protected:
-    DataTest() {
-        root_ = testing_support::MakeScratchFolder("railstrike-data-");
+    DataTest() : ContentTest("railstrike-data-") {
         RegisterTestTypes(engine::TypeRegistry::Global());
-        content_ = std::make_unique<engine::ContentLibrary>(World(), root_);
     }
     ~DataTest() override {
         content_.reset();
         RemoveTestTypes(engine::TypeRegistry::Global());
-        std::filesystem::remove_all(root_);
     }
-
-    void Write(const std::string& relative, const std::string& text) {
-        testing_support::WriteFile(root_, relative, text);
-    }
-
-    // Builds a scene file into a fresh, not-live scene.
-    std::unique_ptr<engine::Scene> Build(const std::string& relative, engine::Problems& problems) {
-        auto scene = std::make_unique<engine::Scene>(World(), "test", relative, -1);
-        content_->BuildScene(*scene, relative, problems);
-        return scene;
-    }
-
-    // The display name problems carry for a file.
-    std::string Shown(const std::string& relative) const { return content_->DisplayName(relative); }
-
-    std::filesystem::path root_;
-    std::unique_ptr<engine::ContentLibrary> content_;
 };
 
 }  // namespace data_test

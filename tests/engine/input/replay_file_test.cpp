@@ -35,9 +35,10 @@ TEST(ReplayFileTest, WrittenEventsReadBackTheSame) {
 // Frame steps are whole nanoseconds written as seconds: they read back exactly,
 // each before its frame's events; without steps the file stays version 1.
 TEST(ReplayFileTest, FrameStepsReadBackExactlyBeforeTheirFramesEvents) {
-    const Replay replay{{{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
-                        {{1, 16'666'667}, {2, 1}, {3, 2'000'000'000}, {9, 999'999'999}},
-                        {}};
+    const Replay replay{
+        {{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
+        {{1, 16'666'667}, {2, 1}, {3, 2'000'000'000}, {9, 999'999'999}},
+        {}};
     const std::string text = FormatReplay(replay);
     EXPECT_THAT(text, testing::StartsWith("railstrike-replay 2\n"));
     EXPECT_THAT(text, HasSubstr("1 step 0.016666667\n2 step 0.000000001\n2 down 10 20 0\n"

@@ -5,44 +5,25 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "engine/data/content.hpp"
+#include "content_fixture.hpp"
 #include "engine/kits/paths_bezier.hpp"
 #include "engine/kits/register.hpp"
-#include "headless_world.hpp"
-#include "scratch_files.hpp"
 
 namespace kits_test {
 
-class PathsTest : public testing_support::HeadlessWorld {
+class PathsTest : public testing_support::ContentTest {
   protected:
-    PathsTest() {
-        root_ = testing_support::MakeScratchFolder("railstrike-kits-");
+    PathsTest() : ContentTest("railstrike-kits-", testing_support::Registry::Own) {
         engine::RegisterKitTypes(registry_);
-        content_ = std::make_unique<engine::ContentLibrary>(World(), root_, registry_);
-    }
-    ~PathsTest() override {
-        content_.reset();
-        std::filesystem::remove_all(root_);
-    }
-
-    void Write(const std::string& relative, const std::string& text) {
-        testing_support::WriteFile(root_, relative, text);
     }
 
     std::shared_ptr<const engine::BezierPath> Load(const std::string& relative,
                                                    engine::Problems& problems) {
         return content_->LoadAsset<engine::BezierPath>(relative, problems);
     }
-
-    std::string Shown(const std::string& relative) const { return content_->DisplayName(relative); }
-
-    engine::TypeRegistry registry_;
-    std::filesystem::path root_;
-    std::unique_ptr<engine::ContentLibrary> content_;
 };
 
 // A path from control points that must be valid.

@@ -5,53 +5,24 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "engine/data/content.hpp"
+#include "content_fixture.hpp"
 #include "engine/render/register.hpp"
-#include "headless_world.hpp"
-#include "scratch_files.hpp"
 
 namespace render_test {
 
-class RenderTest : public testing_support::HeadlessWorld {
+class RenderTest : public testing_support::ContentTest {
   protected:
-    RenderTest() : RenderTest(TemporaryFolder()) {}
-    // Over an existing content folder, which is left as it is.
-    explicit RenderTest(std::filesystem::path root, bool owned = true)
-        : root_(std::move(root)), owned_(owned) {
-        std::filesystem::create_directories(root_);
+    RenderTest() : ContentTest("railstrike-render-", testing_support::Registry::Own) {
         engine::RegisterRenderTypes(registry_);
-        content_ = std::make_unique<engine::ContentLibrary>(World(), root_, registry_);
     }
-    ~RenderTest() override {
-        content_.reset();
-        if (owned_) std::filesystem::remove_all(root_);
+    // Over an existing content folder, which is left as it is unless `owned`.
+    explicit RenderTest(std::filesystem::path root, bool owned = true)
+        : ContentTest(std::move(root), owned, testing_support::Registry::Own) {
+        engine::RegisterRenderTypes(registry_);
     }
-
-    static std::filesystem::path TemporaryFolder() {
-        return testing_support::MakeScratchFolder("railstrike-render-");
-    }
-
-    void Write(const std::string& relative, const std::string& text) {
-        testing_support::WriteFile(root_, relative, text);
-    }
-
-    // Builds a scene file into a fresh scene that is not live.
-    std::unique_ptr<engine::Scene> Build(const std::string& relative, engine::Problems& problems) {
-        auto scene = std::make_unique<engine::Scene>(World(), "test", relative, -1);
-        content_->BuildScene(*scene, relative, problems);
-        return scene;
-    }
-
-    std::string Shown(const std::string& relative) const { return content_->DisplayName(relative); }
-
-    engine::TypeRegistry registry_;
-    std::filesystem::path root_;
-    bool owned_;
-    std::unique_ptr<engine::ContentLibrary> content_;
 };
 
 inline engine::Vec3 Vec3Of(const engine::Color& color) {

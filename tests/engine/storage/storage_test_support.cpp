@@ -2,27 +2,23 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <iterator>
 
 #include "engine/platform/log.hpp"
+#include "scratch_files.hpp"
 
 namespace engine::testing {
 namespace fs = std::filesystem;
 
+// Named after the test, to find what a failing one left behind.
 ScratchFolder::ScratchFolder() {
-    static std::atomic<int> counter{0};
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "railstrike-storage-" + std::to_string(getpid()) + "-" +
-                       std::to_string(counter++) + "-" + (test ? test->name() : "none");
+    std::string name = std::string("railstrike-storage-") + (test ? test->name() : "none") + "-";
     std::replace(name.begin(), name.end(), '/', '_');
-    path_ = fs::temp_directory_path() / name;
-    fs::remove_all(path_);
-    fs::create_directories(path_);
+    path_ = testing_support::MakeScratchFolder(name);
 }
 
 ScratchFolder::~ScratchFolder() {

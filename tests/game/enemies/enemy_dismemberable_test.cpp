@@ -62,7 +62,9 @@ class DismemberableTest : public HazardsWorld {
     static bool Param(EnemyDismemberable* enemy, const char* name) {
         return enemy->EnemyAnimator->GetBool(name);
     }
-    int Removals() const { return static_cast<int>(stage_->GetComponent<EnemyStage>()->Enemies.size()); }
+    int Removals() const {
+        return static_cast<int>(stage_->GetComponent<EnemyStage>()->Enemies.size());
+    }
 
     engine::Object* stage_ = nullptr;
 };

@@ -15,7 +15,8 @@ class BarrelTest : public HazardsWorld {
   protected:
     ExplosiveBarrel* AddBarrel(engine::Vec3 position, float radius = 4.0f, float delay = 0.5f,
                                engine::Object* parent = nullptr) {
-        engine::Object* object = AddCopy("templates/hazards/explosive_barrel.json", parent, position);
+        engine::Object* object =
+            AddCopy("templates/hazards/explosive_barrel.json", parent, position);
         auto* barrel = object->GetComponent<ExplosiveBarrel>();
         barrel->ExplosionRadius = radius;
         barrel->ExplosionDelay = delay;
@@ -155,15 +156,16 @@ TEST_F(BarrelTest, ListsAreGatheredAtCreationAndBodiesAtTheExplosion) {
     EnemyScript* gone = AddEnemy(stage, {1, 0, 0});
     ExplosiveBarrel* barrel = AddBarrel({0, 0, 0});
     EnemyScript* later = AddEnemy(stage, {-1, 0, 0});
-    engine::Object* later_barrel = AddCopy("templates/hazards/explosive_barrel.json", nullptr, {0, 0, 1});
+    engine::Object* later_barrel =
+        AddCopy("templates/hazards/explosive_barrel.json", nullptr, {0, 0, 1});
     engine::Object* crate = MakeCrate({0, 0.5f, 2});
     engine::Object* far_crate = MakeCrate({50, 0.5f, 0});
     Step();
     world_->Destroy(&gone->GetObject());
     Step();
     EXPECT_EQ(barrel->NearByEnemies.size(), 1u);  // the one destroyed since, absent now
-    barrel->Explode();                           // skips it
-    EXPECT_FALSE(later->Dead);                   // made after the barrel: not in its list
+    barrel->Explode();                            // skips it
+    EXPECT_FALSE(later->Dead);                    // made after the barrel: not in its list
     Step(60);
     EXPECT_FALSE(later_barrel->GetComponent<ExplosiveBarrel>()->exploded);
     // Every body that is not a barrel's weighs 5, near or far; the near crate flew.

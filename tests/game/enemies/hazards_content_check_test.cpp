@@ -18,8 +18,9 @@ class HazardContentCheck : public HazardsWorld {
   protected:
     HazardContentCheck() {
         root_ = testing_support::MakeScratchFolder("railstrike-hazards-");
-        testing_support::WriteFile(root_, "project.json",
-                                   R"({"format": 1, "scenes": ["scenes/level.json"], "tags": ["Barrel"]})");
+        testing_support::WriteFile(
+            root_, "project.json",
+            R"({"format": 1, "scenes": ["scenes/level.json"], "tags": ["Barrel"]})");
         testing_support::WriteFile(root_, "sounds/hit.json", R"({"format": 1, "type": "AudioClip",
   "voices": [{"wave": "sine", "frequency": 440, "duration": 0.05}]})");
     }
@@ -60,9 +61,9 @@ TEST_F(HazardContentCheck, SetUpsThatPlayWronglyAreWarnedAtTheObject) {
 
 TEST_F(HazardContentCheck, TheShippedHazardsAndTheirSandboxAreClean) {
     engine::ValidationReport report = engine::ValidateContent(RAILSTRIKE_CONTENT);
-    EXPECT_THAT(ProblemsOf(report.problems,
-                           {"hazard", "dismember", "zombie", "arrow_carrier", "target_"}),
-                testing::IsEmpty());
+    EXPECT_THAT(
+        ProblemsOf(report.problems, {"hazard", "dismember", "zombie", "arrow_carrier", "target_"}),
+        testing::IsEmpty());
 }
 
 }  // namespace

@@ -170,7 +170,8 @@ TEST_F(TargetTest, TargetSoundsGoRoundTheSourcesBelowIt) {
         Make(name, object)->AddComponent<engine::AudioSource>();
     auto* sounds = object->AddComponent<TargetSounds>();
     engine::Problems problems;
-    engine::ClipRef clip = content_->LoadAsset<engine::AudioClip>("sounds/target_hit.json", problems);
+    engine::ClipRef clip =
+        content_->LoadAsset<engine::AudioClip>("sounds/target_hit.json", problems);
     sounds->ErectSounds = sounds->HiltSounds = sounds->HitSounds = {clip};
     Step();
     ASSERT_EQ(sounds->TargetProxy.size(), 2u);
@@ -219,7 +220,8 @@ TEST_F(HostageTest, TheArrowCarrierTakesEachEquippedArrowCopy) {
     Step();
     engine::TemplateRef before = enemy->ArrowDummy;
     engine::Problems problems;
-    engine::TemplateRef bolt = content_->LoadTemplate("templates/weapons/arrow_dummy.json", problems);
+    engine::TemplateRef bolt =
+        content_->LoadTemplate("templates/weapons/arrow_dummy.json", problems);
     ASSERT_NE(bolt, nullptr);
     WeaponController::ToggleArrow.Raise(bolt);
     EXPECT_EQ(enemy->ArrowDummy, bolt);

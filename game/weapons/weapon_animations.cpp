@@ -1,7 +1,8 @@
+#include "game/weapons/weapon_animations.hpp"
+
 #include "engine/core/time.hpp"
 #include "engine/core/world.hpp"
 #include "game/flow/game_manager.hpp"
-#include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
 
 namespace {
@@ -108,4 +109,12 @@ void PistolAnimations::SettleStates() {
 
 void PistolAnimations::StoppedShoot() {
     FallBackToIdle(PistolAnimator.Get());
+}
+
+void HandHasThrown::OnCreated() {
+    Weapon = GetObject().GetWorld().FindFirst<WeaponController>();
+}
+
+void HandHasThrown::HandThrew() {
+    if (Weapon) Weapon->HandThrew();
 }

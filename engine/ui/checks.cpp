@@ -1,8 +1,8 @@
-#include "engine/ui/scene_checks.hpp"
+#include "engine/ui/checks.hpp"
 
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"
-#include "engine/data/content.hpp"
+#include "engine/data/scene_checks.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"

@@ -1,8 +1,8 @@
+#include "game/weapons/reload_animations.hpp"
+
 #include "engine/core/time.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/pointer.hpp"
-#include "game/weapons/weapon_animations.hpp"
-#include "game/weapons/weapon_controller.hpp"
 
 namespace {
 
@@ -86,12 +86,4 @@ engine::Routine CrossbowAnimation::Reload() {
     co_await engine::WaitSeconds{WaitForReload};
     Show(ArrowDummy, true);
     co_await engine::NextFrame{};
-}
-
-void HandHasThrown::OnCreated() {
-    Weapon = GetObject().GetWorld().FindFirst<WeaponController>();
-}
-
-void HandHasThrown::HandThrew() {
-    if (Weapon) Weapon->HandThrew();
 }

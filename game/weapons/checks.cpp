@@ -1,4 +1,4 @@
-#include "game/weapons/content_checks.hpp"
+#include "game/weapons/checks.hpp"
 
 #include <algorithm>
 #include <sstream>

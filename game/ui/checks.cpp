@@ -1,10 +1,10 @@
-#include "game/ui/content_checks.hpp"
+#include "game/ui/checks.hpp"
 
 #include <string>
 
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"
-#include "engine/data/content.hpp"
+#include "engine/data/scene_checks.hpp"
 #include "engine/ui/button.hpp"
 #include "game/ui/buttons.hpp"
 #include "game/ui/level_panel.hpp"
