@@ -90,6 +90,17 @@ bool ReadTrackPath(const Json& value, std::string& path, const ReadContext& cont
         return false;
     }
     path = NormalPath(path);
+    // A track animates the object or its descendants, never what lies around it.
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        if (rest.substr(0, slash) == "..") {
+            context.Error("track paths stay inside the animated object: \"" + path +
+                          "\" climbs out of it with \"..\"");
+            return false;
+        }
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
     return true;
 }
 

@@ -198,25 +198,6 @@ bool LooksBinary(std::string_view text) {
                        [](char c) { return c != '\0' && IsControlByte(c); });
 }
 
-// The parser echoes the bytes it read ("last read: '\x89PNG'"); a message shows
-// what is not UTF-8 as \xNN, so a terminal never receives raw binary.
-std::string Printable(std::string_view text) {
-    std::string shown;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = Utf8Length(text, at);
-        if (length > 0 && !IsControlByte(text[at])) {
-            shown.append(text.substr(at, length));
-            at += length;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[at]));
-        shown += escaped;
-        ++at;
-    }
-    return shown;
-}
-
 // nlohmann's messages start with "[json.exception.parse_error.101] parse error at
 // line 3, column 5: "; we print our own location, so keep only what follows.
 std::string ParserMessage(const std::string& what) {
@@ -272,6 +253,25 @@ std::optional<Problem> NulProblem(const ScanResult& scan, const std::string& fil
 }
 
 }  // namespace
+
+// The parser echoes the bytes it read ("last read: '\x89PNG'"), and paths come
+// from data: neither may send raw binary to a terminal.
+std::string Printable(std::string_view text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = Utf8Length(text, at);
+        if (length > 0 && !IsControlByte(text[at])) {
+            shown.append(text.substr(at, length));
+            at += length;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[at]));
+        shown += escaped;
+        ++at;
+    }
+    return shown;
+}
 
 std::string PointerAppend(const std::string& pointer, const std::string& key) {
     std::string escaped;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,10 @@ class JsonDocument {
 // "/a/b~1c" from parts, escaping '~' and '/' as JSON pointers require.
 std::string PointerAppend(const std::string& pointer, const std::string& key);
 std::string PointerAppend(const std::string& pointer, std::size_t index);
+
+// `text` as a message may show it: valid UTF-8 kept, every other byte and every
+// control byte but tab and line breaks written as \xNN.
+std::string Printable(std::string_view text);
 
 // 1-based line and column of a byte offset.
 std::pair<int, int> LineAndColumn(const std::string& text, std::size_t offset);

@@ -1,5 +1,7 @@
 #include "engine/data/problem.hpp"
 
+#include "engine/data/json_document.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -13,7 +15,8 @@ std::string Problem::Format() const {
     text += ": ";
     if (severity == Severity::Warning) text += "warning: ";
     if (!pointer.empty()) text += pointer + ": ";
-    return text + message;
+    // Keys, paths and values come from data: a NUL or a stray byte in one shows as \xNN.
+    return Printable(text + message);
 }
 
 void Problems::Error(std::string file, std::string pointer, std::string message) {

@@ -120,6 +120,14 @@ const MalformedClip kMalformedClips[] = {
     {"absolute path", R"("tracks": [{"path": "/Body/Head", "position": [[0, [0, 0, 0]]]}]})",
      "/tracks/0/path: track paths are relative to the animated object: write \"Body/Head\", not "
      "\"/Body/Head\""},
+    {"path climbing out of the object",
+     R"("tracks": [{"path": "../../..", "position": [[0, [0, 0, 0]]]}]})",
+     "/tracks/0/path: track paths stay inside the animated object: \"../../..\" climbs out of it "
+     "with \"..\""},
+    {"path climbing out halfway",
+     R"("tracks": [{"path": "./Body/../../Route", "active": [[0, false]]}]})",
+     "/tracks/0/path: track paths stay inside the animated object: \"Body/../../Route\" climbs out "
+     "of it with \"..\""},
     {"second track for a part",
      R"("tracks": [{"path": "Body", "position": [[0, [0, 0, 0]]]}, {"path": "./Body", "scale": [[0, 1]]}]})",
      "/tracks/1/path: a second track for \"Body\" (the first is /tracks/0): merge their keys"},
