@@ -52,6 +52,8 @@ bool ReadKeys(const Json& list, std::vector<AnimationKey<T>>& keys, const std::s
         context.Error("expected a list of keys [time, " + shape + "], found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), kMaxKeysPerList, "a track", "keys of one kind", context))
+        return false;
     bool ok = true;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& item = list[i];
@@ -164,6 +166,7 @@ bool ReadTracks(const Json& list, std::vector<AnimationTrack>& tracks, LengthLim
         context.Error("expected a list of tracks, found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), kMaxClipTracks, "a clip", "tracks", context)) return false;
     bool ok = true;
     std::unordered_map<std::string, std::size_t> first_of_path;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -217,6 +220,7 @@ bool ReadEvents(const Json& list, std::vector<AnimationEvent>& events, LengthLim
         context.Error("expected a list of events, found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), kMaxClipEvents, "a clip", "events", context)) return false;
     bool ok = true;
     for (std::size_t i = 0; i < list.size(); ++i) {
         AnimationEvent event;

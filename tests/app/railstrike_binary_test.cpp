@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -141,6 +142,49 @@ TEST_F(RailstrikeBinaryTest, ValidatePrintsLocatedProblemsThenTheSummaryAndFails
     ASSERT_THAT(run.out, StartsWith(problem));
     EXPECT_THAT(run.out.substr(problem.size()), MatchesRegex(counts + "1 errors, 0 warnings\n"));
     EXPECT_EQ(run.err, "");
+}
+
+// Values past their limits and a link out of the folder are located errors in
+// validation, and a level that uses them is refused, never started.
+TEST_F(RailstrikeBinaryTest, ValidateAndTheGameRefuseOversizedContentAndLinksOutOfTheFolder) {
+    namespace fs = std::filesystem;
+    fs::path broken = folder_.Path() / "broken";
+    fs::copy(RAILSTRIKE_CONTENT, broken, fs::copy_options::recursive);
+    std::ofstream(broken / "effects" / "blood_puff.json")
+        << "{\"format\": 1, \"root\": {\"name\": \"Blood Puff\", \"components\": [\n"
+           "  {\"type\": \"ParticleEffect\", \"MaxParticles\": 2147483647,\n"
+           "   \"Bursts\": [{\"Time\": 0, \"Count\": 2147483647}]}]}}";
+    std::string filters;
+    for (int i = 0; i < 1000; ++i)
+        filters += std::string(i ? ", " : "") + R"({"kind": "lowpass", "cutoff": 100})";
+    std::string voices;
+    for (int i = 0; i < 64; ++i)
+        voices += std::string(i ? ",\n" : "") +
+                  R"({"wave": "white", "duration": 0.4, "filters": [)" + filters + "]}";
+    std::ofstream(broken / "sounds" / "punch_hit.json")
+        << "{\"format\": 1, \"type\": \"AudioClip\", \"voices\": [\n" + voices + "]}";
+    fs::create_symlink("/etc/passwd", broken / "templates" / "passwd.json");
+
+    auto started = std::chrono::steady_clock::now();
+    Finished run = Run({"validate", broken.string()});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(run.exit_code, kExitFailure);
+    const std::string effect = (broken / "effects" / "blood_puff.json").string();
+    const std::string sound = (broken / "sounds" / "punch_hit.json").string();
+    EXPECT_THAT(run.out, HasSubstr(effect + ":2:46: /root/components/0/MaxParticles: expected a "
+                                            "whole number from 0 to 10000, found 2147483647\n"));
+    EXPECT_THAT(run.out, HasSubstr(effect + ":3:36: /root/components/0/Bursts/0/Count: expected "
+                                            "a whole number from 0 to 10000, found 2147483647\n"));
+    EXPECT_THAT(run.out, HasSubstr(sound + ":2:47: /voices/0/filters: a voice has at most 8 "
+                                           "filters, found 1000\n"));
+    EXPECT_THAT(run.out, HasSubstr((broken / "templates" / "passwd.json").string() +
+                                   ": a symbolic link on this path leads outside the content "
+                                   "folder (to /etc/passwd); content files stay inside it\n"));
+
+    Finished level = Run({"--headless", "--content", broken.string(), "--level", "1", "--autostart",
+                          "--frames", "60", "--data-dir", DataDir()});
+    EXPECT_EQ(level.exit_code, kExitSceneLoad);
+    EXPECT_THAT(level.err, HasSubstr(effect + ":2:46: /root/components/0/MaxParticles"));
 }
 
 TEST_F(RailstrikeBinaryTest, HelpGoesToStdoutWithExitZero) {
