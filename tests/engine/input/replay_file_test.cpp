@@ -35,8 +35,9 @@ TEST(ReplayFileTest, WrittenEventsReadBackTheSame) {
 // Frame steps are whole nanoseconds written as seconds: they read back exactly,
 // each before its frame's events; without steps the file stays version 1.
 TEST(ReplayFileTest, FrameStepsReadBackExactlyBeforeTheirFramesEvents) {
-    const Replay replay{{{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
-                        {{1, 16'666'667}, {2, 1}, {3, 2'000'000'000}, {9, 999'999'999}}};
+    const Replay replay{
+        {{2, PointerAction::Down, {10, 20}, 0}, {7, PointerAction::Up, {10, 20}, 0}},
+        {{1, 16'666'667}, {2, 1}, {3, 2'000'000'000}, {9, 999'999'999}}};
     const std::string text = FormatReplay(replay);
     EXPECT_THAT(text, testing::StartsWith("railstrike-replay 2\n"));
     EXPECT_THAT(text, HasSubstr("1 step 0.016666667\n2 step 0.000000001\n2 down 10 20 0\n"
@@ -116,13 +117,53 @@ TEST(ReplayFileTest, FilesThatCannotBeReadOrWrittenAreNamed) {
     std::string error;
     EXPECT_FALSE(ReadReplayFile(folder / "missing.replay", read, error));
     EXPECT_THAT(error, HasSubstr("missing.replay: cannot read"));
-    EXPECT_FALSE(WriteReplayFile(folder / "no folder" / "r.replay", std::vector<PointerEvent>{}, error));
+    EXPECT_FALSE(
+        WriteReplayFile(folder / "no folder" / "r.replay", std::vector<PointerEvent>{}, error));
     EXPECT_THAT(error, HasSubstr("r.replay: cannot write"));
 
     const std::vector<PointerEvent> events = {{2, PointerAction::Down, {4, 5}, 1}};
     ASSERT_TRUE(WriteReplayFile(folder / "r.replay", events, error)) << error;
     ASSERT_TRUE(ReadReplayFile(folder / "r.replay", read, error)) << error;
     EXPECT_EQ(read, events);
+    // A folder is named as one, not read as a file of no lines.
+    EXPECT_FALSE(ReadReplayFile(folder, read, error));
+    EXPECT_EQ(error, folder.string() + ": this is a folder, not a replay file");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReplayFileTest, FilesPastTheLimitsAreRefusedWhole) {
+    const std::string header = "railstrike-replay 2\n";
+    auto lines = [&](std::size_t count) {  // the header, then comments up to `count` lines
+        std::string text = header;
+        for (std::size_t i = 1; i < count; ++i)
+            text += "#\n";
+        return text;
+    };
+    Replay read;
+    std::string error;
+    EXPECT_TRUE(ParseReplay(lines(kMaxReplayLines), "r", read, error)) << error;
+    EXPECT_FALSE(ParseReplay(lines(kMaxReplayLines) + "5 down 1 1 0", "r", read, error));
+    EXPECT_EQ(error, "r: a replay file holds at most 1000000 lines; this one has more");
+    EXPECT_TRUE(read.events.empty());
+
+    std::string large = header + "# " + std::string(kMaxReplayBytes, 'x');
+    EXPECT_FALSE(ParseReplay(large, "r", read, error));
+    EXPECT_EQ(error, "r: the file is " + std::to_string(large.size()) +
+                         " bytes; a replay file is at most 33554432 bytes");
+    // A file that never ends is read no further than the limit.
+    EXPECT_FALSE(ReadReplayFile("/dev/zero", read, error));
+    EXPECT_EQ(error, "/dev/zero: the file is larger than a replay file may be (33554432 bytes)");
+
+    // What would not read back is not written.
+    std::filesystem::path folder = testing_support::MakeScratchFolder("railstrike-replay-");
+    Replay recorded;
+    for (uint64_t frame = 1; frame <= kMaxReplayLines; ++frame)
+        recorded.events.push_back({frame, PointerAction::Move, {1, 2}, 1});
+    EXPECT_FALSE(WriteReplayFile(folder / "long.replay", recorded, error));
+    EXPECT_EQ(error, (folder / "long.replay").string() +
+                         ": a replay file holds at most 1000000 lines; this one has 1000002: the "
+                         "recording is not written, as it would not replay; record a shorter run");
+    EXPECT_FALSE(std::filesystem::exists(folder / "long.replay"));
     std::filesystem::remove_all(folder);
 }
 
