@@ -352,15 +352,7 @@ std::shared_ptr<const void> ContentLibrary::ReadAssetFile(const TypeInfo* info,
                     info->name + " files are .json" +
                         std::string(info->load_file.empty() ? "" : " or another known kind"));
     } else if (auto document = JsonDocument::Load(*openable, file, found, limits_.json)) {
-        if (CheckFormat(*document, found)) {
-            ReadContext context;
-            context.problems = &found;
-            context.registry = &registry_;
-            context.content = this;
-            context.file = file;
-            made = ReadJsonAsset(*info, *document, context, found);
-        }
-        document->LocateProblems(found);
+        made = ReadAssetDocument(*info, *document, found);
     }
     std::shared_ptr<const void> result;
     if (made && !found.HasErrors()) {
@@ -369,6 +361,39 @@ std::shared_ptr<const void> ContentLibrary::ReadAssetFile(const TypeInfo* info,
     }
     problems.Append(found);
     return result;
+}
+
+std::shared_ptr<void> ContentLibrary::ReadAssetDocument(const TypeInfo& info,
+                                                        const JsonDocument& document,
+                                                        Problems& found) {
+    std::shared_ptr<void> made;
+    if (CheckFormat(document, found)) {
+        ReadContext context;
+        context.problems = &found;
+        context.registry = &registry_;
+        context.content = this;
+        context.file = document.File();
+        made = ReadJsonAsset(info, document, context, found);
+    }
+    document.LocateProblems(found);
+    return made;
+}
+
+std::shared_ptr<const void> ContentLibrary::LoadAssetFromText(std::type_index type,
+                                                              const std::string& file,
+                                                              std::string text,
+                                                              Problems& problems) {
+    const TypeInfo* info = registry_.Find(type);
+    if (!info || info->kind != TypeKind::Asset) {
+        problems.Error(file, "", "no asset type is registered for this reference");
+        return nullptr;
+    }
+    Problems found;
+    std::shared_ptr<void> made;
+    if (auto document = JsonDocument::Parse(file, std::move(text), found, limits_.json))
+        made = ReadAssetDocument(*info, *document, found);
+    problems.Append(found);
+    return made && !found.HasErrors() ? made : nullptr;
 }
 
 bool ContentLibrary::BuildScene(Scene& scene, const std::string& relative, Problems& problems,

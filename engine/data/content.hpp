@@ -111,6 +111,11 @@ class ContentLibrary {
             LoadAsset(std::type_index(typeid(T)), relative, problems));
     }
 
+    // A JSON asset record from text already in memory (tools, fuzzing), read as a
+    // file of that type would be; `file` names it in problems. Not cached.
+    std::shared_ptr<const void> LoadAssetFromText(std::type_index type, const std::string& file,
+                                                  std::string text, Problems& problems);
+
     // Fills a scene that is not live yet. False when the file has errors: the scene
     // must then be discarded (World does so for SceneSource builds).
     bool BuildScene(Scene& scene, const std::string& relative, Problems& problems,
@@ -147,6 +152,8 @@ class ContentLibrary {
     std::unordered_map<std::string, CachedAsset> assets_;
     std::shared_ptr<const void> ReadAssetFile(const TypeInfo* info, const std::string& path,
                                               const std::string& file, Problems& problems);
+    std::shared_ptr<void> ReadAssetDocument(const TypeInfo& info, const JsonDocument& document,
+                                            Problems& found);
 
     std::vector<std::string> template_stack_;  // templates being loaded, to catch cycles
     std::vector<std::string> asset_stack_;     // assets being loaded, likewise
