@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "engine/ui/sprite.hpp"
 #include "guarantee.hpp"
@@ -11,9 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace engine;
     using namespace engine::fuzz;
-    Problems problems;
-    std::shared_ptr<Sprite> sprite = ParsePng(std::span(data, size), "fuzz.png", problems);
-    Require(!sprite == problems.HasErrors(), "a sprite and errors, or neither");
+    std::shared_ptr<Sprite> sprite = ReadBytes(ParsePng, data, size, "fuzz.png");
     if (!sprite) return 0;
     Require(sprite->Texture != nullptr, "a sprite without a texture");
     const CpuTexture& texture = *sprite->Texture;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "engine/audio/wav_reader.hpp"
 #include "guarantee.hpp"
@@ -13,9 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace engine;
     using namespace engine::fuzz;
-    Problems problems;
-    std::shared_ptr<AudioClip> clip = ParseWav(std::span(data, size), "fuzz.wav", problems);
-    Require(!clip == problems.HasErrors(), "a clip and errors, or neither");
+    std::shared_ptr<AudioClip> clip = ReadBytes(ParseWav, data, size, "fuzz.wav");
     if (!clip) return 0;
     Require(clip->Channels() == 1 || clip->Channels() == 2, "a clip of neither 1 nor 2 channels");
     Require(clip->SampleRate() > 0, "a clip without a sample rate");
