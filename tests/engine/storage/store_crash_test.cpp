@@ -40,16 +40,20 @@ std::string KeyFor(int32_t index) {
     return std::string("k").append(std::to_string(index));
 }
 
-// Child side: writes k0, k1, ... and reports each index once SetInt returned.
-// A warning means that write may not have committed, so it exits unreported.
-[[noreturn]] void RunWriter(const fs::path& file, int round, int report_fd) {
+// One write of a child's sequence: write `index` of round `round`.
+using WriteStep = void (*)(KeyValueStore& store, int round, int32_t index);
+
+// Child side: makes writes 0, 1, ... and reports each index once its set
+// returned. A warning means that write may not have committed, so it exits
+// unreported.
+[[noreturn]] void RunWriter(const fs::path& file, int round, WriteStep step, int report_fd) {
     Log::SetSink([](LogLevel level, std::string_view) {
         if (level != LogLevel::Info) _exit(3);
     });
     auto store = KeyValueStore::Open(file);
     if (!store->IsPersistent()) _exit(4);
     for (int32_t i = 0; i < kMaxWrites; ++i) {
-        store->SetInt(KeyFor(i), ValueFor(round, i));
+        step(*store, round, i);
         if (write(report_fd, &i, sizeof i) != sizeof i) _exit(5);
     }
     _exit(0);
@@ -69,28 +73,47 @@ struct Round {
     int status = 0;
 };
 
-Round KillWriterAfter(const fs::path& file, int round, int32_t kill_after) {
+// When the parent kills the writer: once it has `after_reports` reports, or
+// (after_reports < 0) `delay` after starting it.
+struct KillMoment {
+    int32_t after_reports = -1;
+    std::chrono::microseconds delay{0};
+};
+
+Round KillWriter(const fs::path& file, int round, WriteStep step, KillMoment moment) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        RunWriter(file, round, fds[1]);
+        RunWriter(file, round, step, fds[1]);
     }
     close(fds[1]);
     Round result;
     int32_t index = 0;
-    while (result.reported < kill_after && ReadReport(fds[0], index)) {
+    auto note = [&] {
         EXPECT_EQ(index, result.reported);
         ++result.reported;
+    };
+    if (moment.after_reports >= 0) {
+        while (result.reported < moment.after_reports && ReadReport(fds[0], index))
+            note();
+    } else {
+        // A full pipe only blocks the writer: one write at most is then committed
+        // and not reported, as with any kill.
+        std::this_thread::sleep_for(moment.delay);
     }
     kill(child, SIGKILL);
     // Reports already in the pipe when the kill landed are committed writes too.
     while (ReadReport(fds[0], index))
-        ++result.reported;
+        note();
     close(fds[0]);
     waitpid(child, &result.status, 0);
     return result;
+}
+
+void WriteKey(KeyValueStore& store, int round, int32_t index) {
+    store.SetInt(KeyFor(index), ValueFor(round, index));
 }
 
 void ExpectEveryReportedWrite(const fs::path& file, int round, int32_t reported) {
@@ -116,7 +139,7 @@ TEST(StorageCrash, KilledWriterLosesNoReportedWrite) {
     for (int round = 1; round <= 5; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int32_t kill_after = 200 + round * 250;
-        Round result = KillWriterAfter(file, round, kill_after);
+        Round result = KillWriter(file, round, WriteKey, {kill_after});
         ASSERT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGKILL)
             << "writer stopped by itself, exit code " << WEXITSTATUS(result.status);
         ASSERT_GE(result.reported, kill_after);
@@ -158,47 +181,13 @@ std::string SlotKey(int32_t index) {
     return std::string("slot").append(std::to_string(index % kSlots));
 }
 
-[[noreturn]] void RunSlotWriter(const fs::path& file, int round, int report_fd) {
-    Log::SetSink([](LogLevel level, std::string_view) {
-        if (level != LogLevel::Info) _exit(3);
-    });
-    auto store = KeyValueStore::Open(file);
-    if (!store->IsPersistent()) _exit(4);
-    for (int32_t i = 0; i < kMaxWrites; ++i) {
-        Written value = WriteFor(round, i);
-        if (value.is_int) {
-            store->SetInt(SlotKey(i), value.number);
-        } else {
-            store->SetString(SlotKey(i), value.text);
-        }
-        if (write(report_fd, &i, sizeof i) != sizeof i) _exit(5);
+void WriteSlot(KeyValueStore& store, int round, int32_t index) {
+    Written value = WriteFor(round, index);
+    if (value.is_int) {
+        store.SetInt(SlotKey(index), value.number);
+    } else {
+        store.SetString(SlotKey(index), value.text);
     }
-    _exit(0);
-}
-
-// Kills the writer `delay` after it was started; the reports it made by then.
-Round KillSlotWriterAfter(const fs::path& file, int round, std::chrono::microseconds delay) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        RunSlotWriter(file, round, fds[1]);
-    }
-    close(fds[1]);
-    // A full pipe only blocks the writer: one write at most is then committed
-    // and not reported, as with any kill.
-    std::this_thread::sleep_for(delay);
-    kill(child, SIGKILL);
-    Round result;
-    int32_t index = 0;
-    while (ReadReport(fds[0], index)) {
-        EXPECT_EQ(index, result.reported);
-        ++result.reported;
-    }
-    close(fds[0]);
-    waitpid(child, &result.status, 0);
-    return result;
 }
 
 std::optional<Written> Read(const KeyValueStore& store, const std::string& key, bool is_int) {
@@ -256,7 +245,7 @@ TEST(StorageCrash, RandomKillsLoseNoCommittedWrite) {
         // A quarter of the kills come within 2 ms of the start, mostly inside Open.
         bool early = random() % 4 == 0;
         std::chrono::microseconds delay(early ? random() % 2000 : 2000 + random() % 38000);
-        Round result = KillSlotWriterAfter(file, round, delay);
+        Round result = KillWriter(file, round, WriteSlot, {-1, delay});
         ASSERT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGKILL)
             << "writer stopped by itself, exit code " << WEXITSTATUS(result.status);
         ExpectCommittedSlots(file, round, result.reported, slots);
