@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -185,6 +186,52 @@ TEST_F(RailstrikeBinaryTest, ValidateAndTheGameRefuseOversizedContentAndLinksOut
                           "--frames", "60", "--data-dir", DataDir()});
     EXPECT_EQ(level.exit_code, kExitSceneLoad);
     EXPECT_THAT(level.err, HasSubstr(effect + ":2:46: /root/components/0/MaxParticles"));
+}
+
+// A // comment ended by a NUL byte once made the loader loop for ever while it
+// allocated: in the project file, and in an enemy template under --level 1.
+// Each is now one located error, at once.
+TEST_F(RailstrikeBinaryTest, ANulByteAfterACommentIsOneLocatedErrorAtOnce) {
+    namespace fs = std::filesystem;
+    using namespace std::string_literals;
+    const std::string problem =
+        "a NUL byte ends this // comment; a content file is text and holds no NUL byte\n";
+    struct Case {
+        const char* name;
+        std::string file;  // in the content folder
+        std::function<std::string(std::string)> spoil;
+        std::vector<std::string> args;
+        std::string first_line;  // after the file's path
+    };
+    const Case cases[] = {
+        {"an 8-byte project file",
+         "project.json",
+         [](std::string) { return "[//\0\"/\"]"s; },
+         {"--headless", "--frames", "5"},
+         ":1:4: " + problem},
+        {"an enemy template under --level 1",
+         "templates/enemies/enemy.json",
+         [](std::string text) {
+             return text.replace(text.find("\"GunSound\": ["), 13, "\"GunSound\": [// c\0"s);
+         },
+         {"--headless", "--level", "1", "--frames", "5"},
+         ":18:25: " + problem},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path content = folder_.Path() / "nul";
+        fs::remove_all(content);
+        fs::copy(RAILSTRIKE_CONTENT, content, fs::copy_options::recursive);
+        std::string text = c.spoil(ReadFile(content / c.file));
+        std::ofstream(content / c.file, std::ios::binary | std::ios::trunc) << text;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--content", content.string(), "--data-dir", DataDir()});
+        auto started = std::chrono::steady_clock::now();
+        Finished run = testing_support::RunBinaryIn(folder_.Path(), folder_.Path(), args, {}, 20);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(run.exit_code, kExitSceneLoad);
+        EXPECT_THAT(run.err, StartsWith((content / c.file).string() + c.first_line));
+    }
 }
 
 TEST_F(RailstrikeBinaryTest, HelpGoesToStdoutWithExitZero) {
