@@ -295,9 +295,10 @@ bool ReadAnimationClip(AnimationClip& clip, const Json& root, const ReadContext&
         ok = ReadEvents(root["events"], clip.Events, length, context.At("events")) && ok;
     clip.Length = length ? *length : LastTime(clip);
     clip.SortEvents();
-    if (ok && clip.Loop && clip.Length <= 0.0f) {
+    if (ok && clip.Loop && !(clip.Length >= kMinLoopSeconds)) {
         context.At(root.contains("length") ? "length" : "loop")
-            .Error("a looping clip needs a length above 0");
+            .Error("a looping clip needs a length of at least " + FormatSeconds(kMinLoopSeconds) +
+                   " s, found " + FormatSeconds(clip.Length) + " s");
         return false;
     }
     return ok;

@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxClipEvents = 256;
 inline constexpr std::size_t kMaxControllerStates = 256;
 inline constexpr std::size_t kMaxControllerParameters = 256;
 inline constexpr std::size_t kMaxControllerTransitions = 1024;
+// A looping clip passes its events once a cycle, and a frame of up to a third
+// of a second then runs at most 34 cycles.
+inline constexpr float kMinLoopSeconds = 0.01f;
 
 // A name that content refers to (an operation, a state, a parameter): a string
 // that is not empty.
