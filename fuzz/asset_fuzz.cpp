@@ -66,12 +66,22 @@ void CheckKeys(const std::vector<AnimationKey<T>>& keys, float length) {
     }
 }
 
+// A ".." part ("Body/../.."), not a name with two dots in it ("Bod..y").
+bool ClimbsOut(std::string_view path) {
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        if (path.substr(0, slash) == "..") return true;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return false;
+}
+
 void CheckClip(const void* asset) {
     const auto& clip = *static_cast<const AnimationClip*>(asset);
     Require(std::isfinite(clip.Length) && clip.Length >= 0.0f, "a clip's length is not finite");
     Require(!clip.Loop || clip.Length > 0.0f, "a looping clip of no length");
     for (const AnimationTrack& track : clip.Tracks) {
-        Require(!track.Path.starts_with("/") && track.Path.find("..") == std::string::npos,
+        Require(!track.Path.starts_with("/") && !ClimbsOut(track.Path),
                 "a track path that leaves the animated object");
         CheckKeys(track.Position, clip.Length);
         CheckKeys(track.Rotation, clip.Length);

@@ -32,7 +32,8 @@ TEST_F(ClipFile, ReadsTracksKeysAndEventsOfAWellFormedClip) {
            "rotation": [[0, [90, 0, 0]], [1, {"quaternion": [0, 0, 0, 1]}]],
            "scale": [[0, 2], [1.5, [1, 3, 1]]]},
           {"path": ".", "active": [[0, true], [1, false]]},
-          {"path": "./Body/Head", "position": [[0.25, [1, 1, 1]]]}
+          {"path": "./Body/Head", "position": [[0.25, [1, 1, 1]]]},
+          {"path": "Body/Arm..2", "scale": [[0, 1]]}
         ],
         "events": [{"time": 1.0, "operation": "Shoot"},
                    {"time": 0.5, "operation": "Mark", "argument": "first"},
@@ -43,7 +44,8 @@ TEST_F(ClipFile, ReadsTracksKeysAndEventsOfAWellFormedClip) {
     EXPECT_EQ(clip->Name, "Wave");
     EXPECT_FLOAT_EQ(clip->Length, 1.5f);
     EXPECT_TRUE(clip->Loop);
-    ASSERT_EQ(clip->Tracks.size(), 3u);
+    ASSERT_EQ(clip->Tracks.size(), 4u);
+    EXPECT_EQ(clip->Tracks[3].Path, "Body/Arm..2");  // two dots in a name climb nowhere
     const engine::AnimationTrack& arm = clip->Tracks[0];
     EXPECT_EQ(arm.Path, "Body/LeftArm");
     ASSERT_EQ(arm.Position.size(), 2u);
