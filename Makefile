@@ -56,11 +56,18 @@ asan: deps $(ASAN)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure --no-tests=error
 
-# libFuzzer run of the scene loader (clang, ASan + UBSan). New inputs go to a copy
-# of the seed corpus; crash, leak and timeout inputs to build/fuzz/artifacts.
-# FUZZ_ARGS adds libFuzzer flags, e.g. FUZZ_ARGS='-fork=1 -ignore_crashes=1'.
+# libFuzzer runs of every reader (clang, ASan + UBSan): the scene loader, replay
+# files, WAV, PNG, sound recipes, animation clips and controllers, curved paths
+# and meshes, each for FUZZ_SECONDS on a copy of its seeds (fuzz/corpus/<target>/
+# and the shipped content it reads) in build/fuzz/corpus. Crash, leak, timeout
+# and out-of-memory inputs go to build/fuzz/artifacts; the run ends with one line
+# per target (executions, corpus, findings) and fails when anything was found.
+# FUZZ_TARGETS picks targets (e.g. 'replay wav'), FUZZ_JOBS runs that many at once
+# (1 to 5), FUZZ_ARGS adds libFuzzer flags, e.g. FUZZ_ARGS='-fork=1 -ignore_crashes=1'.
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
 FUZZ_ARGS ?=
 
 $(FUZZ)/build.ninja:
@@ -69,14 +76,8 @@ $(FUZZ)/build.ninja:
 		-DRAILSTRIKE_BENCH=OFF >/dev/null
 
 fuzz: deps $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) -j $(JOBS) --target scene_loader_fuzz
-	mkdir -p $(FUZZ)/corpus $(FUZZ)/artifacts
-	cp fuzz/corpus/scene_loader/* $(FUZZ)/corpus/
-	RAILSTRIKE_FUZZ_CONTENT=$(CURDIR)/fuzz/content \
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		$(FUZZ)/fuzz/scene_loader_fuzz $(FUZZ)/corpus -dict=fuzz/scene_loader.dict \
-		-max_total_time=$(FUZZ_SECONDS) -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
-		-artifact_prefix=$(FUZZ)/artifacts/ -print_final_stats=1 $(FUZZ_ARGS)
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+	FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_ARGS='$(FUZZ_ARGS)' fuzz/run-fuzzers $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
 	@git ls-files '*.hpp' '*.cpp' | xargs clang-format -i

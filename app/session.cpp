@@ -278,12 +278,15 @@ bool Session::StartServices() {
     engine::ServiceSettings settings;
     if (!options_.demo) {
         engine::Problems problems;
-        std::optional<engine::ServiceSettings> read = engine::ReadServiceSettings(
-            options_.content / "project.json", "project.json", "/settings", problems);
+        // Named as the content library names it, so its problems read alike.
+        const std::filesystem::path project =
+            (options_.content / "project.json").lexically_normal();
+        std::optional<engine::ServiceSettings> read =
+            engine::ReadServiceSettings(project, project.string(), "/settings", problems);
         if (!read) {
             PrintProblems(problems, err_);
             // A project file that cannot be read at all is reported by the scene loading.
-            if (std::filesystem::exists(options_.content / "project.json")) return false;
+            if (std::filesystem::exists(project)) return false;
             read = engine::ServiceSettings{};
         }
         settings = *read;

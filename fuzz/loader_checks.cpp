@@ -96,11 +96,6 @@ void WriteFields(const TypeInfo& type, const void* instance) {
 
 }  // namespace
 
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "scene loader guarantee broken: %s\n", what.c_str());
-    std::abort();
-}
-
 void CheckNesting(const Json& root, int max_depth) {
     std::vector<std::pair<const Json*, int>> pending{{&root, 1}};
     while (!pending.empty()) {

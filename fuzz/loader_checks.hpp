@@ -9,10 +9,9 @@
 #include "engine/data/json_document.hpp"
 #include "engine/data/problem.hpp"
 #include "engine/data/type_registry.hpp"
+#include "guarantee.hpp"
 
 namespace engine::fuzz {
-
-[[noreturn]] void Fail(const std::string& what);
 
 // A parsed document nests no deeper than the limit it was parsed under
 // (containers counted, the root being level 1).

@@ -52,6 +52,8 @@ bool ReadKeys(const Json& list, std::vector<AnimationKey<T>>& keys, const std::s
         context.Error("expected a list of keys [time, " + shape + "], found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), kMaxKeysPerList, "a track", "keys of one kind", context))
+        return false;
     bool ok = true;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& item = list[i];
@@ -90,6 +92,17 @@ bool ReadTrackPath(const Json& value, std::string& path, const ReadContext& cont
         return false;
     }
     path = NormalPath(path);
+    // A track animates the object or its descendants, never what lies around it.
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        if (rest.substr(0, slash) == "..") {
+            context.Error("track paths stay inside the animated object: \"" + path +
+                          "\" climbs out of it with \"..\"");
+            return false;
+        }
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
     return true;
 }
 
@@ -153,6 +166,7 @@ bool ReadTracks(const Json& list, std::vector<AnimationTrack>& tracks, LengthLim
         context.Error("expected a list of tracks, found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), kMaxClipTracks, "a clip", "tracks", context)) return false;
     bool ok = true;
     std::unordered_map<std::string, std::size_t> first_of_path;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -206,6 +220,7 @@ bool ReadEvents(const Json& list, std::vector<AnimationEvent>& events, LengthLim
         context.Error("expected a list of events, found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), kMaxClipEvents, "a clip", "events", context)) return false;
     bool ok = true;
     for (std::size_t i = 0; i < list.size(); ++i) {
         AnimationEvent event;
@@ -280,9 +295,10 @@ bool ReadAnimationClip(AnimationClip& clip, const Json& root, const ReadContext&
         ok = ReadEvents(root["events"], clip.Events, length, context.At("events")) && ok;
     clip.Length = length ? *length : LastTime(clip);
     clip.SortEvents();
-    if (ok && clip.Loop && clip.Length <= 0.0f) {
+    if (ok && clip.Loop && !(clip.Length >= kMinLoopSeconds)) {
         context.At(root.contains("length") ? "length" : "loop")
-            .Error("a looping clip needs a length above 0");
+            .Error("a looping clip needs a length of at least " + FormatSeconds(kMinLoopSeconds) +
+                   " s, found " + FormatSeconds(clip.Length) + " s");
         return false;
     }
     return ok;

@@ -13,6 +13,9 @@ std::vector<Ref<Object>> BindParts(const AnimationClip& clip, Object& root) {
     parts.reserve(clip.Tracks.size());
     for (const AnimationTrack& track : clip.Tracks) {
         Object* part = root.FindChild(track.Path);
+        // Files cannot climb out with "..", but clips made in code can: never
+        // pose anything outside the animated object.
+        if (part && !part->IsChildOf(root)) part = nullptr;
         if (!part && clip.MissingParts.First(track.Path))
             Log::Warning("animation: \"" + root.Path() + "\" has no part \"" + track.Path +
                          "\" that the clip " + AssetLabel(&clip, "\"" + clip.Name + "\"") +

@@ -20,6 +20,8 @@ bool ReadParameters(const Json& value, std::vector<AnimationParameter>& paramete
                       Describe(value));
         return false;
     }
+    if (!WithinCount(value.size(), kMaxControllerParameters, "a controller", "booleans", context))
+        return false;
     bool ok = true;
     for (const auto& [name, default_value] : value.items()) {
         AnimationParameter parameter{name, false};
@@ -108,6 +110,7 @@ bool ReadStates(const Json& root, std::vector<AnimationState>& states, const Rea
         at.Error("expected a list of at least one state, found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), kMaxControllerStates, "a controller", "states", at)) return false;
     bool ok = true;
     for (std::size_t i = 0; i < list.size(); ++i)
         ok = ReadState(list[i], states, at.At(i)) && ok;
@@ -220,6 +223,9 @@ bool ReadTransitions(const Json& list, AnimationController& controller,
         context.Error("expected a list of transitions, found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), kMaxControllerTransitions, "a controller", "transitions",
+                     context))
+        return false;
     bool ok = true;
     for (std::size_t i = 0; i < list.size(); ++i) {
         AnimationTransition transition;

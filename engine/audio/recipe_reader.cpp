@@ -157,6 +157,8 @@ bool ReadFilters(const Json& voice, int sample_rate, const ReadContext& context,
         at.Error("expected a list of filters, found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), SoundRecipe::kMaxFiltersPerVoice, "a voice", "filters", at))
+        return false;
     bool ok = true;
     filters.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -247,15 +249,20 @@ bool ReadVoices(const Json& root, const ReadContext& context, SoundRecipe& recip
         at.Error("expected a list of at least one voice, found " + Describe(list));
         return false;
     }
-    if (list.size() > SoundRecipe::kMaxVoices) {
-        at.Error("a sound recipe has at most " + std::to_string(SoundRecipe::kMaxVoices) +
-                 " voices, found " + std::to_string(list.size()));
+    if (!WithinCount(list.size(), SoundRecipe::kMaxVoices, "a sound recipe", "voices", at))
         return false;
-    }
     bool ok = true;
     recipe.voices.resize(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
+    double seconds = 0.0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
         ok &= ReadVoice(list[i], recipe.sample_rate, at.At(i), recipe.voices[i]);
+        seconds += recipe.voices[i].duration_seconds;
+    }
+    if (ok && seconds > SoundRecipe::kMaxVoiceSecondsInAll) {
+        at.Error("the voices last " + Number(seconds) + " s together; a recipe's voices add up " +
+                 "to at most " + Number(SoundRecipe::kMaxVoiceSecondsInAll) + " s");
+        return false;
+    }
     return ok;
 }
 

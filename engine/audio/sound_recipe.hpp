@@ -78,6 +78,10 @@ struct SoundRecipe {
     static constexpr int kMaxSampleRate = 96000;
     static constexpr float kMaxSeconds = 30.0f;
     static constexpr std::size_t kMaxVoices = 64;
+    // Rendering costs each voice's samples times its filters, so both are bounded:
+    // a recipe renders in well under a second at any sample rate.
+    static constexpr std::size_t kMaxFiltersPerVoice = 8;
+    static constexpr float kMaxVoiceSecondsInAll = 60.0f;
 
     int sample_rate = 44100;
     SampleFormat format = SampleFormat::Pcm16;

@@ -1,5 +1,7 @@
 #include "engine/core/problem.hpp"
 
+#include "engine/core/printable.hpp"
+
 #include <algorithm>
 #include <vector>
 
@@ -13,7 +15,8 @@ std::string Problem::Format() const {
     if (!text.empty()) text += ": ";
     if (severity == Severity::Warning) text += "warning: ";
     if (!pointer.empty()) text += pointer + ": ";
-    return text + message;
+    // Keys, paths and values come from data: a NUL or a stray byte in one shows as \xNN.
+    return Printable(text + message);
 }
 
 void Problems::Error(std::string file, std::string pointer, std::string message) {

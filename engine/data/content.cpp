@@ -87,21 +87,56 @@ ContentLibrary::~ContentLibrary() {
 }
 
 std::string ContentLibrary::DisplayName(const std::string& relative) const {
-    return (root_ / relative).lexically_normal().string();
+    return Printable((root_ / relative).lexically_normal().string());
 }
 
-std::optional<std::string> ContentLibrary::Normalise(const std::string& relative) {
-    if (relative.empty()) return std::nullopt;
+std::optional<std::string> ContentLibrary::Normalise(const std::string& relative,
+                                                     std::string* why) {
+    auto refuse = [&](const char* reason) {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    // The file system would stop reading the name at a NUL: "a.json\0.bak" opens "a.json".
+    if (relative.find('\0') != std::string::npos)
+        return refuse("holds a NUL byte, which no file name can; remove it");
+    if (relative.empty()) return refuse("is empty");
     std::filesystem::path path(relative);
-    if (path.is_absolute() || path.has_root_name()) return std::nullopt;
+    if (path.is_absolute() || path.has_root_name())
+        return refuse("is absolute; write it relative to the content folder");
     std::filesystem::path normal = path.lexically_normal();
-    if (normal.empty() || *normal.begin() == ".." || normal == ".") return std::nullopt;
+    if (normal.empty() || *normal.begin() == ".." || normal == ".")
+        return refuse("leaves the content folder; paths stay inside it");
     return normal.generic_string();
+}
+
+std::string ContentLibrary::LinkProblem(const std::string& normalised) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path root = fs::canonical(root_, error);
+    // A missing folder or file is reported by the read that follows.
+    if (error) return "";
+    fs::path target = fs::weakly_canonical(root_ / normalised, error);
+    if (error) return "";
+    fs::path inside = target.lexically_relative(root);
+    if (!inside.empty() && *inside.begin() != "..") return "";
+    return "a symbolic link on this path leads outside the content folder (to " +
+           Printable(target.string()) + "); content files stay inside it";
+}
+
+std::optional<std::filesystem::path> ContentLibrary::OpenablePath(const std::string& normalised,
+                                                                  const std::string& file,
+                                                                  Problems& problems) const {
+    std::string problem = LinkProblem(normalised);
+    if (problem.empty()) return root_ / normalised;
+    problems.Error(file, "", std::move(problem));
+    return std::nullopt;
 }
 
 bool ContentLibrary::LoadProject(Problems& problems) {
     std::string file = DisplayName("project.json");
-    auto document = JsonDocument::Load(root_ / "project.json", file, problems, limits_.json);
+    auto path = OpenablePath("project.json", file, problems);
+    if (!path) return false;
+    auto document = JsonDocument::Load(*path, file, problems, limits_.json);
     if (!document) return false;
     if (!CheckFormat(*document, problems)) {
         document->LocateProblems(problems);
@@ -119,12 +154,13 @@ bool ContentLibrary::LoadProject(Problems& problems) {
             project.version = value.get<std::string>();
         } else if (key == "scenes" && value.is_array()) {
             for (std::size_t i = 0; i < value.size(); ++i) {
-                auto path =
-                    value[i].is_string() ? Normalise(value[i].get<std::string>()) : std::nullopt;
+                std::string why;
+                auto path = value[i].is_string() ? Normalise(value[i].get<std::string>(), &why)
+                                                 : std::nullopt;
                 if (!path) {
                     error(PointerAppend("/scenes", i),
                           "expected a scene file inside the content folder, found " +
-                              Describe(value[i]));
+                              Describe(value[i]) + (why.empty() ? "" : ": the path " + why));
                 } else {
                     project.scenes.push_back(*path);
                 }
@@ -170,9 +206,10 @@ bool ContentLibrary::LoadProject(Problems& problems) {
 }
 
 TemplateRef ContentLibrary::LoadTemplate(const std::string& relative, Problems& problems) {
-    auto path = Normalise(relative);
+    std::string why;
+    auto path = Normalise(relative, &why);
     if (!path) {
-        problems.Error(DisplayName(relative), "", "template paths stay inside the content folder");
+        problems.Error(DisplayName(relative), "", "the template path " + why);
         return nullptr;
     }
     if (auto cached = templates_.find(*path); cached != templates_.end()) return cached->second;
@@ -189,7 +226,9 @@ TemplateRef ContentLibrary::LoadTemplate(const std::string& relative, Problems& 
     }
     std::string file = DisplayName(*path);
     Problems found;
-    auto document = JsonDocument::Load(PathOf(*path), file, found, limits_.json);
+    auto openable = OpenablePath(*path, file, found);
+    auto document =
+        openable ? JsonDocument::Load(*openable, file, found, limits_.json) : std::nullopt;
     TemplateRef result;
     if (document && !CheckFormat(*document, found)) document->LocateProblems(found);
     if (document && found.Empty()) {
@@ -255,9 +294,10 @@ std::shared_ptr<const void> ContentLibrary::LoadAsset(std::type_index type,
                                                       const std::string& relative,
                                                       Problems& problems) {
     const TypeInfo* info = registry_.Find(type);
-    auto path = Normalise(relative);
+    std::string why;
+    auto path = Normalise(relative, &why);
     if (!path) {
-        problems.Error(DisplayName(relative), "", "asset paths stay inside the content folder");
+        problems.Error(DisplayName(relative), "", "the asset path " + why);
         return nullptr;
     }
     std::string file = DisplayName(*path);
@@ -310,11 +350,14 @@ std::shared_ptr<const void> ContentLibrary::ReadAssetFile(const TypeInfo* info,
     std::string extension = std::filesystem::path(path).extension().string();
     Problems found;
     std::shared_ptr<void> made;
+    std::optional<std::filesystem::path> openable;
     if (!info || info->kind != TypeKind::Asset) {
         found.Error(file, "", "no asset type is registered for this reference");
+    } else if (openable = OpenablePath(path, file, found); !openable) {
+        // Reported: the file is never opened.
     } else if (auto loader = info->load_file.find(extension); loader != info->load_file.end()) {
         try {
-            made = loader->second(PathOf(path), file, found);
+            made = loader->second(*openable, file, found);
         } catch (const std::exception& error) {
             found.Error(file, "", info->name + " could not be read: " + error.what());
         }
@@ -324,13 +367,8 @@ std::shared_ptr<const void> ContentLibrary::ReadAssetFile(const TypeInfo* info,
         found.Error(file, "",
                     info->name + " files are .json" +
                         std::string(info->load_file.empty() ? "" : " or another known kind"));
-    } else if (auto document = JsonDocument::Load(PathOf(path), file, found, limits_.json)) {
-        if (CheckFormat(*document, found)) {
-            ReadContext context = AssetContext(file, found);
-            made = ReadJsonAsset(*info, *document, context, found);
-            CheckAsset(*info, made.get(), context);
-        }
-        document->LocateProblems(found);
+    } else if (auto document = JsonDocument::Load(*openable, file, found, limits_.json)) {
+        made = ReadAssetDocument(*info, *document, found);
     }
     std::shared_ptr<const void> result;
     if (made && !found.HasErrors()) {
@@ -341,16 +379,49 @@ std::shared_ptr<const void> ContentLibrary::ReadAssetFile(const TypeInfo* info,
     return result;
 }
 
+std::shared_ptr<void> ContentLibrary::ReadAssetDocument(const TypeInfo& info,
+                                                        const JsonDocument& document,
+                                                        Problems& found) {
+    std::shared_ptr<void> made;
+    if (CheckFormat(document, found)) {
+        ReadContext context = AssetContext(document.File(), found);
+        made = ReadJsonAsset(info, document, context, found);
+        CheckAsset(info, made.get(), context);
+    }
+    document.LocateProblems(found);
+    return made;
+}
+
+std::shared_ptr<const void> ContentLibrary::LoadAssetFromText(std::type_index type,
+                                                              const std::string& file,
+                                                              std::string text,
+                                                              Problems& problems) {
+    const TypeInfo* info = registry_.Find(type);
+    if (!info || info->kind != TypeKind::Asset) {
+        problems.Error(file, "", "no asset type is registered for this reference");
+        return nullptr;
+    }
+    Problems found;
+    std::shared_ptr<void> made;
+    if (auto document = JsonDocument::Parse(file, std::move(text), found, limits_.json))
+        made = ReadAssetDocument(*info, *document, found);
+    problems.Append(found);
+    return made && !found.HasErrors() ? made : nullptr;
+}
+
 bool ContentLibrary::BuildScene(Scene& scene, const std::string& relative, Problems& problems,
                                 bool run_checks) {
-    auto path = Normalise(relative);
+    std::string why;
+    auto path = Normalise(relative, &why);
     if (!path) {
-        problems.Error(DisplayName(relative), "", "scene paths stay inside the content folder");
+        problems.Error(DisplayName(relative), "", "the scene path " + why);
         return false;
     }
-    return BuildSceneDocument(
-        scene, JsonDocument::Load(PathOf(*path), DisplayName(*path), problems, limits_.json),
-        problems, run_checks);
+    std::string file = DisplayName(*path);
+    auto openable = OpenablePath(*path, file, problems);
+    if (!openable) return false;
+    return BuildSceneDocument(scene, JsonDocument::Load(*openable, file, problems, limits_.json),
+                              problems, run_checks);
 }
 
 bool ContentLibrary::BuildSceneFromText(Scene& scene, const std::string& file, std::string text,

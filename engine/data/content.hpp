@@ -3,7 +3,12 @@
 // assets. Templates and assets are loaded once and shared, so two references to
 // the same file hold the same object (identity comparisons work).
 //
-// Every path in data is relative to the content folder and must stay inside it.
+// Every path in data is relative to the content folder and must stay inside it:
+// written without "..", an absolute start or a NUL byte, and, followed through
+// any symbolic links on the way, leading to a place inside the content folder
+// (itself resolved). One rule for the game and for validation alike; a path
+// that breaks it is reported under the path as written (the link, not where it
+// leads) and never opened.
 
 #include <array>
 #include <filesystem>
@@ -64,11 +69,17 @@ class ContentLibrary {
     const ProjectInfo* Project() const { return project_ ? &*project_ : nullptr; }
     void SetProject(ProjectInfo project) { project_ = std::move(project); }
 
-    // "content/scenes/a.json" for "scenes/a.json": the name problems are reported under.
+    // "content/scenes/a.json" for "scenes/a.json": the name problems are reported
+    // under (bytes that are not printable shown as \xNN).
     std::string DisplayName(const std::string& relative) const;
-    // The relative path in canonical form, or nullopt when it is absolute or leaves
-    // the content folder.
-    static std::optional<std::string> Normalise(const std::string& relative);
+    // The relative path in canonical form, or nullopt when it is absolute, leaves
+    // the content folder or holds a NUL byte; `why` (when given) then says which,
+    // as a phrase after "the path" ("holds a NUL byte, ...").
+    static std::optional<std::string> Normalise(const std::string& relative,
+                                                std::string* why = nullptr);
+    // Why the file at a normalised path may not be opened: "" when it may, else
+    // that a symbolic link on the way leads outside the content folder.
+    std::string LinkProblem(const std::string& normalised) const;
 
     TemplateRef LoadTemplate(const std::string& relative, Problems& problems);
     std::shared_ptr<const void> LoadAsset(std::type_index type, const std::string& relative,
@@ -78,6 +89,11 @@ class ContentLibrary {
         return std::static_pointer_cast<const T>(
             LoadAsset(std::type_index(typeid(T)), relative, problems));
     }
+
+    // A JSON asset record from text already in memory (tools, fuzzing), read as a
+    // file of that type would be; `file` names it in problems. Not cached.
+    std::shared_ptr<const void> LoadAssetFromText(std::type_index type, const std::string& file,
+                                                  std::string text, Problems& problems);
 
     // Fills a scene that is not live yet. False when the file has errors: the scene
     // must then be discarded (World does so for SceneSource builds).
@@ -94,7 +110,11 @@ class ContentLibrary {
 
   private:
     friend class TreeBuilder;
-    std::filesystem::path PathOf(const std::string& normalised) const { return root_ / normalised; }
+    // The file to open for a normalised path, or nullopt after reporting (against
+    // `file`) a link that leads outside the content folder.
+    std::optional<std::filesystem::path> OpenablePath(const std::string& normalised,
+                                                      const std::string& file,
+                                                      Problems& problems) const;
     bool BuildSceneDocument(Scene& scene, std::optional<JsonDocument> document, Problems& problems,
                             bool run_checks);
 
@@ -113,6 +133,8 @@ class ContentLibrary {
                                               const std::string& file, Problems& problems);
     ReadContext AssetContext(const std::string& file, Problems& found);
     static void CheckAsset(const TypeInfo& info, const void* made, const ReadContext& context);
+    std::shared_ptr<void> ReadAssetDocument(const TypeInfo& info, const JsonDocument& document,
+                                            Problems& found);
 
     std::vector<std::string> template_stack_;  // templates being loaded, to catch cycles
     std::vector<std::string> asset_stack_;     // assets being loaded, likewise

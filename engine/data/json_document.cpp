@@ -1,6 +1,9 @@
 #include "engine/data/json_document.hpp"
 
+#include "engine/data/json_scan.hpp"
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -9,92 +12,110 @@
 namespace engine {
 namespace {
 
-// Where a // comment starting at `at` ends: the parser ends it at a line feed, a
-// carriage return or a NUL byte, so our scanners must too, or they would read
-// the rest of that line (and the nesting and keys in it) differently.
-std::size_t LineCommentEnd(const std::string& text, std::size_t at) {
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r' && text[at] != '\0')
-        ++at;
-    return at;
-}
-
-// The parser skips a UTF-8 byte-order mark at the start.
-std::size_t SkipByteOrderMark(const std::string& text) {
-    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-}
+// What the position scanner found besides the offsets: the first duplicate key,
+// or the place where it lost its way; and where the parser's input ended (the
+// end of the text, or a NUL byte after the root value).
+struct ScanResult {
+    enum class Kind { Ok, DuplicateKey, Lost };
+    Kind kind = Kind::Ok;
+    std::size_t at = 0;
+    std::string pointer;
+    std::size_t end = 0;
+};
 
 // Walks text that nlohmann has already accepted, recording where every value
-// starts and finding what the parser lets pass silently: duplicate keys.
+// starts and finding what the parser lets pass silently: duplicate keys and
+// bytes after a NUL that ends the text. It steps only with json_scan, which
+// takes the text as the parser does; every loop must advance at each turn, and
+// one that cannot stops the scan as Lost instead of trying again.
 class Locator {
   public:
     Locator(const std::string& text, std::unordered_map<std::string, std::size_t>& offsets)
         : text_(text), offsets_(offsets) {}
 
-    // Returns the byte offset of the first duplicate key, and its pointer, if any.
-    std::optional<std::pair<std::size_t, std::string>> Run() {
-        at_ = SkipByteOrderMark(text_);
-        SkipSpace();
-        Value("");
-        return duplicate_;
+    ScanResult Run() {
+        at_ = json_scan::SkipByteOrderMark(text_);
+        if (!Value("")) return Lost();
+        at_ = json_scan::SkipSpace(text_, at_);
+        // Anything but the end here is a NUL, which the parser took as the end of its input.
+        if (at_ < text_.size() && text_[at_] != '\0') return Lost();
+        result_.end = at_;
+        return result_;
     }
 
   private:
-    void Value(const std::string& pointer) {
-        SkipSpace();
-        if (at_ >= text_.size()) return;
+    bool Value(const std::string& pointer) {
+        at_ = json_scan::SkipSpace(text_, at_);
+        if (at_ >= text_.size()) return false;
         offsets_.emplace(pointer, at_);
-        char c = text_[at_];
-        if (c == '{') {
-            Object(pointer);
-        } else if (c == '[') {
-            Array(pointer);
-        } else if (c == '"') {
-            String();
-        } else {
-            while (at_ < text_.size() && !IsDelimiter(text_[at_]))
-                ++at_;
+        switch (text_[at_]) {
+            case '{':
+                return Object(pointer);
+            case '[':
+                return Array(pointer);
+            case '"':
+                at_ = json_scan::SkipString(text_, at_);
+                return true;
+            default: {
+                std::size_t end = json_scan::SkipScalar(text_, at_);
+                if (end == at_) return false;
+                at_ = end;
+                return true;
+            }
         }
     }
 
-    void Object(const std::string& pointer) {
+    bool Object(const std::string& pointer) {
         ++at_;
         std::set<std::string> keys;
+        if (Closes('}')) return true;
         while (true) {
-            SkipSpace();
-            if (at_ >= text_.size() || text_[at_] == '}') break;
+            at_ = json_scan::SkipSpace(text_, at_);
+            if (at_ >= text_.size() || text_[at_] != '"') return false;
             std::size_t key_at = at_;
-            std::string key = String();
-            std::string child = PointerAppend(pointer, key);
-            if (!keys.insert(key).second && !duplicate_) duplicate_ = {{key_at, child}};
-            SkipSpace();
-            ++at_;  // ':'
-            Value(child);
-            SkipSpace();
-            if (at_ < text_.size() && text_[at_] == ',') ++at_;
+            std::optional<std::string> key = String();
+            if (!key) return false;
+            std::string child = PointerAppend(pointer, *key);
+            if (!keys.insert(*key).second && result_.kind == ScanResult::Kind::Ok)
+                result_ = {ScanResult::Kind::DuplicateKey, key_at, child, 0};
+            if (!Consume(':') || !Value(child)) return false;
+            if (Closes('}')) return true;
+            if (!Consume(',')) return false;
         }
-        ++at_;
     }
 
-    void Array(const std::string& pointer) {
+    bool Array(const std::string& pointer) {
         ++at_;
+        if (Closes(']')) return true;
         for (std::size_t index = 0;; ++index) {
-            SkipSpace();
-            if (at_ >= text_.size() || text_[at_] == ']') break;
-            Value(PointerAppend(pointer, index));
-            SkipSpace();
-            if (at_ < text_.size() && text_[at_] == ',') ++at_;
+            if (!Value(PointerAppend(pointer, index))) return false;
+            if (Closes(']')) return true;
+            if (!Consume(',')) return false;
         }
-        ++at_;
     }
 
-    std::string String() {
-        std::string raw;
+    // Steps past `c` after any space; false when something else is there.
+    bool Consume(char c) {
+        at_ = json_scan::SkipSpace(text_, at_);
+        if (at_ >= text_.size() || text_[at_] != c) return false;
         ++at_;
-        while (at_ < text_.size() && text_[at_] != '"') {
-            if (text_[at_] == '\\' && at_ + 1 < text_.size()) raw += text_[at_++];
-            raw += text_[at_++];
-        }
-        ++at_;
+        return true;
+    }
+
+    bool Closes(char c) {
+        std::size_t before = at_;
+        if (Consume(c)) return true;
+        at_ = before;
+        return false;
+    }
+
+    // The key at `at_`, decoded; nullopt when it is never closed.
+    std::optional<std::string> String() {
+        std::size_t start = at_;
+        bool closed = false;
+        at_ = json_scan::SkipString(text_, at_, &closed);
+        if (!closed) return std::nullopt;
+        std::string raw = text_.substr(start + 1, at_ - start - 2);
         if (raw.find('\\') == std::string::npos) return raw;
         // Decode escapes the way the parser did, so pointers match its keys.
         try {
@@ -104,51 +125,35 @@ class Locator {
         }
     }
 
-    void SkipSpace() {
-        while (at_ < text_.size()) {
-            char c = text_[at_];
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-                ++at_;
-            } else if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '/') {
-                at_ = LineCommentEnd(text_, at_);
-            } else if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '*') {
-                std::size_t end = text_.find("*/", at_ + 2);
-                at_ = end == std::string::npos ? text_.size() : end + 2;
-            } else {
-                return;
-            }
-        }
-    }
-
-    static bool IsDelimiter(char c) {
-        return c == ',' || c == '}' || c == ']' || c == ' ' || c == '\n' || c == '\t' ||
-               c == '\r' || c == '/';
-    }
+    ScanResult Lost() const { return {ScanResult::Kind::Lost, std::min(at_, text_.size()), "", 0}; }
 
     const std::string& text_;
     std::unordered_map<std::string, std::size_t>& offsets_;
     std::size_t at_ = 0;
-    std::optional<std::pair<std::size_t, std::string>> duplicate_;
+    ScanResult result_;
 };
 
-// The deepest nesting of objects and arrays, and where it first passes `limit`.
+// Where the nesting of objects and arrays first passes `limit`, if it does.
+// Runs before the parser, on any bytes: each turn steps past at least one.
 std::optional<std::size_t> FindTooDeep(const std::string& text, int limit) {
     int depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+    std::size_t at = json_scan::SkipByteOrderMark(text);
+    while (at < text.size()) {
+        char c = text[at];
         if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
-        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            i = LineCommentEnd(text, i);
-        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            std::size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? text.size() : end + 1;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit) return i;
+            at = json_scan::SkipString(text, at);
+            continue;
+        }
+        if (json_scan::IsCommentStart(text, at)) {
+            at = json_scan::SkipComment(text, at);
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            if (++depth > limit) return at;
         } else if (c == '}' || c == ']') {
             --depth;
         }
+        ++at;
     }
     return std::nullopt;
 }
@@ -159,12 +164,73 @@ std::string WithoutExceptionName(const std::string& what) {
     return bracket == std::string::npos ? what : what.substr(bracket + 2);
 }
 
+// The length of the UTF-8 sequence at `at`, or 0 when none starts there (a
+// stray continuation byte, a bad lead byte, a sequence cut short).
+// A text file may hold a stray byte that is not UTF-8, but no control byte
+// besides line breaks and tabs, and it does not start with a byte that begins
+// no UTF-8 sequence; either says it is something else (a picture or a sound
+// named where a JSON file belongs). NUL bytes do not count: a text file with
+// one gets the parser's own, more precise message.
+bool LooksBinary(std::string_view text) {
+    constexpr std::size_t kProbeBytes = 512;
+    if (!text.empty() && Utf8Length(text, 0) == 0) return true;
+    std::string_view probe = text.substr(0, kProbeBytes);
+    return std::any_of(probe.begin(), probe.end(),
+                       [](char c) { return c != '\0' && IsControlByte(c); });
+}
+
 // nlohmann's messages start with "[json.exception.parse_error.101] parse error at
 // line 3, column 5: "; we print our own location, so keep only what follows.
 std::string ParserMessage(const std::string& what) {
     std::size_t colon = what.find(": ");
     std::string message = colon == std::string::npos ? what : what.substr(colon + 2);
-    return "not valid JSON: " + message;
+    return "not valid JSON: " + Printable(message);
+}
+
+std::string TooLarge(std::uintmax_t size, std::size_t limit) {
+    return "the file is " + std::to_string(size) + " bytes; content files may be at most " +
+           std::to_string(limit) + " bytes";
+}
+
+// The problem the position scanner's finding is, if any.
+std::optional<Problem> ScanProblem(const ScanResult& scan, const std::string& file,
+                                   const std::string& text) {
+    if (scan.kind == ScanResult::Kind::Ok) return std::nullopt;
+    auto [line, column] = LineAndColumn(text, scan.at);
+    if (scan.kind == ScanResult::Kind::DuplicateKey)
+        return Problem{file,
+                       scan.pointer,
+                       "this key appears more than once in its object; keep one",
+                       Severity::Error,
+                       line,
+                       column};
+    return Problem{file,
+                   "",
+                   "the file parses, but its values cannot be located past this point; "
+                   "please report this file",
+                   Severity::Error,
+                   line,
+                   column};
+}
+
+// Content files are text and hold no NUL byte. The parser takes one as the end
+// of a // comment or, after the root value, as the end of the text (ignoring
+// all that follows), so the first is reported where it is.
+std::optional<Problem> NulProblem(const ScanResult& scan, const std::string& file,
+                                  const std::string& text) {
+    std::size_t nul = text.find('\0');
+    if (nul == std::string::npos) return std::nullopt;
+    auto [line, column] = LineAndColumn(text, nul);
+    std::string where = "a NUL byte ends this // comment";
+    if (nul == scan.end) {
+        std::size_t after = text.size() - nul - 1;
+        where = "a NUL byte ends the JSON text here" +
+                (after ? ", and the " + std::to_string(after) + " bytes after it would be ignored"
+                       : std::string());
+    }
+    return Problem{
+        file, "",    where + "; a content file is text and holds no NUL byte", Severity::Error,
+        line, column};
 }
 
 }  // namespace
@@ -204,11 +270,7 @@ std::pair<int, int> LineAndColumn(const std::string& text, std::size_t offset) {
 std::optional<JsonDocument> JsonDocument::Parse(std::string file, std::string text,
                                                 Problems& problems, const JsonLimits& limits) {
     if (text.size() > limits.max_bytes) {
-        problems.Error(file, "",
-                       "the file is " + std::to_string(text.size()) +
-                           " bytes; content files may "
-                           "be at most " +
-                           std::to_string(limits.max_bytes) + " bytes");
+        problems.Error(file, "", TooLarge(text.size(), limits.max_bytes));
         return std::nullopt;
     }
     if (auto deep = FindTooDeep(text, limits.max_depth)) {
@@ -223,6 +285,10 @@ std::optional<JsonDocument> JsonDocument::Parse(std::string file, std::string te
     try {
         document.root_ = Json::parse(text, nullptr, true, true);
     } catch (const Json::parse_error& error) {
+        if (LooksBinary(text)) {
+            problems.Add({file, "", "binary data, not a JSON text", Severity::Error, 1, 1});
+            return std::nullopt;
+        }
         std::size_t at = error.byte > 0 ? error.byte - 1 : 0;
         auto [line, column] = LineAndColumn(text, at);
         problems.Add({file, "", ParserMessage(error.what()), Severity::Error, line, column});
@@ -230,7 +296,8 @@ std::optional<JsonDocument> JsonDocument::Parse(std::string file, std::string te
     } catch (const Json::exception& error) {
         // Not a syntax error but a value the parser cannot hold (a number past
         // the range of a double); it says which, not where.
-        problems.Error(file, "", "not valid JSON: " + WithoutExceptionName(error.what()));
+        problems.Error(file, "",
+                       "not valid JSON: " + Printable(WithoutExceptionName(error.what())));
         return std::nullopt;
     }
     document.file_ = std::move(file);
@@ -238,11 +305,11 @@ std::optional<JsonDocument> JsonDocument::Parse(std::string file, std::string te
     document.line_starts_.push_back(0);
     for (std::size_t i = 0; i < document.text_.size(); ++i)
         if (document.text_[i] == '\n') document.line_starts_.push_back(i + 1);
-    if (auto duplicate = Locator(document.text_, document.offsets_).Run()) {
-        auto [line, column] = LineAndColumn(document.text_, duplicate->first);
-        problems.Add({document.file_, duplicate->second,
-                      "this key appears more than once in its object; keep one", Severity::Error,
-                      line, column});
+    ScanResult scan = Locator(document.text_, document.offsets_).Run();
+    std::optional<Problem> problem = ScanProblem(scan, document.file_, document.text_);
+    if (!problem) problem = NulProblem(scan, document.file_, document.text_);
+    if (problem) {
+        problems.Add(std::move(*problem));
         return std::nullopt;
     }
     return document;
@@ -257,11 +324,7 @@ std::optional<JsonDocument> JsonDocument::Load(const std::filesystem::path& path
         return std::nullopt;
     }
     if (size > limits.max_bytes) {
-        problems.Error(file, "",
-                       "the file is " + std::to_string(size) +
-                           " bytes; content files may be at "
-                           "most " +
-                           std::to_string(limits.max_bytes) + " bytes");
+        problems.Error(file, "", TooLarge(size, limits.max_bytes));
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);

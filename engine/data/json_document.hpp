@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/printable.hpp"
 #include "engine/data/data_value.hpp"
 #include "engine/data/problem.hpp"
 

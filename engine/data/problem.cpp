@@ -1,5 +1,7 @@
 #include "engine/data/problem.hpp"
 
+#include "engine/data/json_document.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>

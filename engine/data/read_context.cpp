@@ -96,6 +96,14 @@ bool CheckKnownKeys(const Json& object, const std::vector<std::string>& known,
     return ok;
 }
 
+bool WithinCount(std::size_t count, std::size_t limit, const std::string& owner,
+                 const std::string& items, const ReadContext& context) {
+    if (count <= limit) return true;
+    context.Error(owner + " has at most " + std::to_string(limit) + " " + items + ", found " +
+                  std::to_string(count));
+    return false;
+}
+
 std::string Describe(const Json& value) {
     switch (value.type()) {
         case Json::value_t::null:

@@ -47,6 +47,11 @@ struct ReadContext {
 bool CheckKnownKeys(const Json& object, const std::vector<std::string>& known,
                     const std::string& what, const ReadContext& context);
 
+// False after reporting "<owner> has at most <limit> <items>, found <count>"
+// ("a clip has at most 256 tracks, found 300") when `count` is past `limit`.
+bool WithinCount(std::size_t count, std::size_t limit, const std::string& owner,
+                 const std::string& items, const ReadContext& context);
+
 // A short description of a JSON value for "expected ..., found ..." messages.
 std::string Describe(const Json& value);
 

@@ -1,9 +1,33 @@
 #include "engine/data/type_registry.hpp"
 
 #include <algorithm>
+#include <iomanip>
 #include <mutex>
+#include <sstream>
 
 namespace engine {
+
+namespace registry_detail {
+
+std::string FormatLimit(double bound) {
+    std::ostringstream text;
+    text << std::setprecision(10) << bound;
+    return text.str();
+}
+
+bool WithinSize(const Json& json, const FieldLimit& limit, const ReadContext& context) {
+    std::size_t size = json.is_array()    ? json.size()
+                       : json.is_string() ? json.get_ref<const std::string&>().size()
+                                          : 0;
+    if (size <= limit.max_size) return true;
+    context.Error(std::string(json.is_array() ? "expected a list of at most "
+                                              : "expected a text of at most ") +
+                  std::to_string(limit.max_size) + (json.is_array() ? " items" : " bytes") +
+                  ", found " + std::to_string(size));
+    return false;
+}
+
+}  // namespace registry_detail
 
 std::string EnumInfo::NameList() const {
     std::string list;

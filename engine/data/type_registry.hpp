@@ -16,6 +16,9 @@
 // function per folder, called from one place at start-up (app/register_types.cpp);
 // the game's execution orders come from one table (game/flow/execution_order.hpp).
 
+#include <cassert>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -32,6 +35,45 @@ namespace engine {
 
 template <class T>
 class TypeBuilder;
+
+// What a field may hold beyond what its type can: a number within [min, max],
+// a text or a list of at most `max_size` bytes or items. Every count or size
+// that drives an allocation or a loop gets one, checked at load with the
+// field's location, so that no file can make the game allocate or loop without
+// end. Lists and texts are measured before their items are read.
+struct FieldLimit {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    std::size_t max_size = std::numeric_limits<std::size_t>::max();
+};
+inline FieldLimit Within(double min, double max) {
+    return {min, max};
+}
+inline FieldLimit AtMost(std::size_t max_size) {
+    FieldLimit limit;
+    limit.max_size = max_size;
+    return limit;
+}
+
+namespace registry_detail {
+
+std::string FormatLimit(double bound);
+
+// False after reporting when a number read from `json` lies outside `limit`.
+template <class M>
+bool WithinLimit(const Json& json, M value, const FieldLimit& limit, const ReadContext& context) {
+    if (value >= limit.min && value <= limit.max) return true;
+    context.Error(std::string("expected ") +
+                  (std::is_integral_v<M> ? "a whole number" : "a number") + " from " +
+                  FormatLimit(limit.min) + " to " + FormatLimit(limit.max) + ", found " +
+                  json.dump());
+    return false;
+}
+
+// False after reporting when a list or text in `json` is longer than `limit` allows.
+bool WithinSize(const Json& json, const FieldLimit& limit, const ReadContext& context);
+
+}  // namespace registry_detail
 
 class TypeRegistry {
   public:
@@ -88,6 +130,30 @@ class TypeBuilder {
             return FieldCodec<M>::Write(static_cast<const T*>(instance)->*member);
         };
         info_.fields.push_back(std::move(field));
+        return *this;
+    }
+
+    // A field whose values are bounded: see FieldLimit.
+    template <class M, class C>
+    requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member,
+                                                        FieldLimit limit) {
+        constexpr bool number = std::is_arithmetic_v<M>;
+        assert((number || (std::isinf(limit.min) && std::isinf(limit.max))) &&
+               "Within() bounds number fields; bound lists and texts with AtMost()");
+        assert((!number || limit.max_size == std::numeric_limits<std::size_t>::max()) &&
+               "AtMost() bounds lists and texts; bound number fields with Within()");
+        Field(std::move(name), member);
+        FieldInfo& field = info_.fields.back();
+        field.read = [member, limit](void* instance, const Json& value,
+                                     const ReadContext& context) {
+            if (!registry_detail::WithinSize(value, limit, context)) return false;
+            M parsed = static_cast<T*>(instance)->*member;
+            if (!FieldCodec<M>::Read(value, parsed, context)) return false;
+            if constexpr (number)
+                if (!registry_detail::WithinLimit(value, parsed, limit, context)) return false;
+            static_cast<T*>(instance)->*member = std::move(parsed);
+            return true;
+        };
         return *this;
     }
 

@@ -1,5 +1,6 @@
 #include "engine/input/replay_file.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -147,6 +148,17 @@ std::string FormatEvent(const PointerEvent& event) {
     return line;
 }
 
+std::string TooLarge(const std::string& source, std::size_t bytes) {
+    return source + ": the file is " + std::to_string(bytes) + " bytes; a replay file is at most " +
+           std::to_string(kMaxReplayBytes) + " bytes";
+}
+
+// `lines` is 0 when the reader stopped counting at the limit.
+std::string TooLong(const std::string& source, std::size_t lines) {
+    return source + ": a replay file holds at most " + std::to_string(kMaxReplayLines) +
+           " lines; this one has " + (lines ? std::to_string(lines) : std::string("more"));
+}
+
 }  // namespace
 
 // Frame by frame: the pause, then the step, then the events.
@@ -182,6 +194,10 @@ std::string FormatReplay(const Replay& replay) {
 
 bool ParseReplay(std::string_view text, const std::string& source, Replay& replay,
                  std::string& error) {
+    if (text.size() > kMaxReplayBytes) {
+        error = TooLarge(source, text.size());
+        return false;
+    }
     Replay read;
     int version = 0;
     uint64_t previous_frame = 0, last_step_frame = 0, last_event_frame = 0, last_pause_frame = 0;
@@ -194,7 +210,10 @@ bool ParseReplay(std::string_view text, const std::string& source, Replay& repla
         std::size_t end = std::min(text.find('\n', at), text.size());
         std::string_view line = text.substr(at, end - at);
         at = end + 1;
-        ++number;
+        if (++number > static_cast<int>(kMaxReplayLines)) {
+            error = TooLong(source, 0);
+            return false;
+        }
         std::vector<std::string_view> words = Words(line);
         if (version == 0) {
             if (words.size() != 2 || words[0] != kHeader)
@@ -252,19 +271,44 @@ bool ParseReplay(std::string_view text, const std::string& source,
 }
 
 bool ReadReplayFile(const std::filesystem::path& file, Replay& replay, std::string& error) {
+    std::error_code kind_error;
+    if (std::filesystem::is_directory(file, kind_error)) {
+        error = file.string() + ": this is a folder, not a replay file";
+        return false;
+    }
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         error = file.string() + ": cannot read the replay file";
         return false;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return ParseReplay(text.str(), file.string(), replay, error);
+    // Read one byte past the limit and no more, whatever the file is (a pipe, a
+    // device that never ends): enough to know it is too large.
+    std::string text(kMaxReplayBytes + 1, '\0');
+    stream.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(stream.gcount()));
+    if (stream.bad()) {
+        error = file.string() + ": cannot read the replay file";
+        return false;
+    }
+    if (text.size() > kMaxReplayBytes) {
+        error = file.string() + ": the file is larger than a replay file may be (" +
+                std::to_string(kMaxReplayBytes) + " bytes)";
+        return false;
+    }
+    return ParseReplay(text, file.string(), replay, error);
 }
 
 bool WriteReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error) {
+    std::string text = FormatReplay(replay);
+    std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (text.size() > kMaxReplayBytes || lines > kMaxReplayLines) {
+        error = (text.size() > kMaxReplayBytes ? TooLarge(file.string(), text.size())
+                                               : TooLong(file.string(), lines)) +
+                ": the recording is not written, as it would not replay; record a shorter run";
+        return false;
+    }
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << FormatReplay(replay);
+    stream << text;
     stream.close();
     if (stream) return true;
     error = file.string() + ": cannot write the replay file";

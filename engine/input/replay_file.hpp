@@ -34,7 +34,12 @@
 // replays the same with or without its pause lines; a replay holds each pause
 // again for its time on screen. A file with pauses and no steps is version 2 and
 // still replays on the deterministic clock.
+//
+// A file holds at most kMaxReplayBytes and kMaxReplayLines (an hour of play at
+// 60 frames a second with a step and an event on every frame is 432,000 lines):
+// past either it is refused, whole, before its events are kept.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -47,6 +52,8 @@ namespace engine {
 
 inline constexpr int kReplayFormatVersion = 2;                  // the newest this build reads
 inline constexpr int64_t kDefaultStepNanoseconds = 16'666'667;  // 1/60 s
+inline constexpr std::size_t kMaxReplayBytes = std::size_t{32} << 20;
+inline constexpr std::size_t kMaxReplayLines = 1'000'000;
 
 struct FrameStep {
     uint64_t frame = 0;
@@ -73,8 +80,9 @@ struct Replay {
 
 // Version 1 when there are no steps and no pauses, so such files read as they always did.
 std::string FormatReplay(const Replay& replay);
-// False with `error` as "<source>:<line>: <what is wrong>" on the first bad line;
-// `replay` is then left alone.
+// False with `error` as "<source>:<line>: <what is wrong>" on the first bad line
+// (or "<source>: <what>" for a text past the limits); `replay` is then left alone.
+// Writing refuses a replay that would not read back within the limits.
 bool ParseReplay(std::string_view text, const std::string& source, Replay& replay,
                  std::string& error);
 bool ReadReplayFile(const std::filesystem::path& file, Replay& replay, std::string& error);

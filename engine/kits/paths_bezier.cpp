@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -27,9 +28,15 @@ Vec3 CubicSecondDerivative(const Vec3* p, float t) {
 
 bool BezierPath::SetControlPoints(std::vector<Vec3> points) {
     if (!IsValidPointCount(points.size())) return false;
-    points_ = std::move(points);
+    std::vector<Vec3> kept_points = std::exchange(points_, std::move(points));
+    std::vector<float> kept_lengths = lengths_;
     BuildTable();
-    return true;
+    // Points far apart (near the float range) overflow the curve or its length
+    // to infinity or NaN; distances along such a path would mean nothing.
+    if (std::isfinite(Length())) return true;
+    points_ = std::move(kept_points);
+    lengths_ = std::move(kept_lengths);
+    return false;
 }
 
 void BezierPath::BuildTable() {

@@ -25,13 +25,17 @@ class BezierPath {
     // Samples per segment in the arc-length table. Chords over 1/64 of a quarter
     // circle lose about 2.5e-5 of the length.
     static constexpr int kSamplesPerSegment = 64;
+    // Files hold at most this many segments (3 * kMaxSegments + 1 control points):
+    // far more than a jump or a turn needs, and a table of 256 KiB at most.
+    static constexpr std::size_t kMaxSegments = 1024;
 
     BezierPath() = default;
 
     // 3n+1 control points with n >= 1.
     static bool IsValidPointCount(std::size_t count) { return count >= 4 && count % 3 == 1; }
-    // Replaces the curve and rebuilds the table. A count that is not 3n+1 (n >= 1)
-    // leaves the path as it was and returns false.
+    // Replaces the curve and rebuilds the table. A count that is not 3n+1 (n >= 1),
+    // or points so far apart that the length is not a finite float, leave the
+    // path as it was and return false.
     bool SetControlPoints(std::vector<Vec3> points);
     void SetSpace(PathSpace space) { space_ = space; }
 

@@ -21,6 +21,12 @@ bool CheckCount(std::size_t count, const ReadContext& context) {
             std::to_string(count));
         return false;
     }
+    if (count > 3 * BezierPath::kMaxSegments + 1) {
+        context.Error("a path has at most " + std::to_string(BezierPath::kMaxSegments) +
+                      " segments (" + std::to_string(3 * BezierPath::kMaxSegments + 1) +
+                      " control points), found " + std::to_string(count) + " control points");
+        return false;
+    }
     if (BezierPath::IsValidPointCount(count)) return true;
     std::size_t extra = (count - 1) % 3;
     context.Error(
@@ -59,7 +65,11 @@ bool ReadBezierPath(BezierPath& path, const Json& root, const ReadContext& conte
     std::vector<Vec3> points;
     if (!ReadPoints(root["points"], points, context.At("points")) || !ok) return false;
     path.SetSpace(space);
-    return path.SetControlPoints(std::move(points));
+    if (path.SetControlPoints(std::move(points))) return true;
+    context.At("points").Error(
+        "the path's length is not a finite number: its control points lie too far apart "
+        "(keep them within a few thousand units of each other)");
+    return false;
 }
 
 }  // namespace engine

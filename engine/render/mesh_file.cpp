@@ -15,14 +15,15 @@ const std::vector<std::string>& Keys() {
     return keys;
 }
 
-// A list of values of one codec type; every bad item is reported.
+// A list of at most `max_items` values of one codec type; every bad item is reported.
 template <class T>
 bool ReadList(const Json& list, std::vector<T>& out, const ReadContext& context,
-              const std::string& what) {
+              const std::string& what, std::size_t max_items = kMaxMeshVertices) {
     if (!list.is_array()) {
         context.Error("expected a list of " + what + ", found " + Describe(list));
         return false;
     }
+    if (!WithinCount(list.size(), max_items, "a mesh", what, context)) return false;
     bool ok = true;
     out.assign(list.size(), T{});
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -33,7 +34,7 @@ bool ReadList(const Json& list, std::vector<T>& out, const ReadContext& context,
 bool ReadIndices(const Json& list, std::size_t vertex_count, std::vector<uint32_t>& out,
                  const ReadContext& context) {
     std::vector<int32_t> read;
-    if (!ReadList(list, read, context, "vertex indices")) return false;
+    if (!ReadList(list, read, context, "vertex indices", 3 * kMaxMeshTriangles)) return false;
     bool ok = true;
     for (std::size_t i = 0; i < read.size(); ++i) {
         if (read[i] < 0 || static_cast<std::size_t>(read[i]) >= vertex_count) {

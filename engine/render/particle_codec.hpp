@@ -26,7 +26,7 @@ struct FieldCodec<ParticleBurst> {
             if (key == "Time") {
                 ok = FieldCodec<float>::Read(item, burst.Time, context.At(key)) && ok;
             } else if (key == "Count") {
-                ok = FieldCodec<int32_t>::Read(item, burst.Count, context.At(key)) && ok;
+                ok = ReadCount(item, burst.Count, context.At(key)) && ok;
             } else {
                 context.At(key).Error("a burst has no \"" + key + "\"" +
                                       DidYouMean(key, {"Time", "Count"}));
@@ -35,6 +35,13 @@ struct FieldCodec<ParticleBurst> {
         }
         if (ok) out = burst;
         return ok;
+    }
+    static bool ReadCount(const Json& item, int32_t& count, const ReadContext& context) {
+        if (!FieldCodec<int32_t>::Read(item, count, context)) return false;
+        if (count >= 0 && count <= ParticleEffect::kMaxParticles) return true;
+        context.Error("expected a whole number from 0 to " +
+                      std::to_string(ParticleEffect::kMaxParticles) + ", found " + item.dump());
+        return false;
     }
     static Json Write(const ParticleBurst& burst) {
         return Json{{"Time", burst.Time}, {"Count", burst.Count}};

@@ -56,7 +56,8 @@ void ParticleEffect::Clear() {
 void ParticleEffect::Emit(int32_t count) {
     if (!run_.seeded) Seed();
     run_.played = true;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count && static_cast<int64_t>(run_.particles.size()) < MaxParticles;
+         ++i)
         Spawn(0.0f);
 }
 

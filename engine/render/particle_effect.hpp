@@ -22,8 +22,8 @@
 namespace engine {
 
 struct ParticleBurst {
-    float Time = 0.0f;  // seconds into the cycle; bursts at or after Duration never fire
-    int32_t Count = 10;
+    float Time = 0.0f;   // seconds into the cycle; bursts at or after Duration never fire
+    int32_t Count = 10;  // 0..ParticleEffect::kMaxParticles
 };
 
 struct Particle {
@@ -42,6 +42,11 @@ class ParticleEffect : public Component {
     // Shorter cycles count as this long, so that a burst at 0 of a cycle of no
     // length still fires and a loop always moves on.
     static constexpr float kMinDuration = 0.01f;
+    // Content limits: live particles an effect may keep (and a burst may emit),
+    // and bursts per cycle. A looping effect runs up to 34 cycles in a frame, each
+    // going over its bursts.
+    static constexpr int32_t kMaxParticles = 10000;
+    static constexpr std::size_t kMaxBursts = 64;
 
     float Duration = 1.0f;  // seconds of scaled time per cycle
     bool Looping = false;
@@ -72,7 +77,7 @@ class ParticleEffect : public Component {
     void Stop();
     // Removes every live particle; emission goes on if it was going.
     void Clear();
-    // Emits `count` particles at once, playing or not.
+    // Emits `count` particles at once, playing or not, as many as fit under MaxParticles.
     void Emit(int32_t count);
 
     bool IsEmitting() const { return run_.emitting; }

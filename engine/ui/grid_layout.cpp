@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/object.hpp"
@@ -15,13 +16,17 @@ int GridLayout::Columns(int child_count, float width) const {
         case GridConstraint::FixedColumnCount:
             return count;
         case GridConstraint::FixedRowCount:
-            return std::max(1, (child_count + count - 1) / count);
+            // Rounded up without adding first: a count near the int range must not overflow.
+            return std::max(1, child_count / count + (child_count % count != 0));
         case GridConstraint::Flexible:
             break;
     }
     float step = CellSize.x + Spacing.x;
     if (step <= 0.0f) return std::max(1, child_count);
-    return std::max(1, static_cast<int>(std::floor((width + Spacing.x) / step)));
+    // Clamped before the cast: a wide area over a tiny cell would not fit an int.
+    double columns = std::floor((static_cast<double>(width) + Spacing.x) / step);
+    return static_cast<int>(
+        std::clamp(columns, 1.0, static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 void GridLayout::Arrange(float width) const {

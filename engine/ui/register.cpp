@@ -74,7 +74,7 @@ void RegisterWidgetTypes(TypeRegistry& registry) {
         .Field("FillAmount", &Image::FillAmount)
         .Field("PointerTarget", &Image::PointerTarget);
     registry.Component<Text>()
-        .Field("Content", &Text::Content)
+        .Field("Content", &Text::Content, AtMost(Text::kMaxContentBytes))
         .Field("FontSize", &Text::FontSize)
         .Field("Color", &Text::Color)
         .Field("Horizontal", &Text::Horizontal)

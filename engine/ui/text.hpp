@@ -14,6 +14,10 @@ class Text : public Graphic {
     // Labels sit on buttons and panels: they let the pointer through unless asked.
     Text() { PointerTarget = false; }
 
+    // Content limit of Content: a label or a paragraph, never a book, so laying
+    // it out and building its quads stays far below a frame.
+    static constexpr std::size_t kMaxContentBytes = 4096;
+
     std::string Content;
     float FontSize = 48.0f;  // canvas units
     engine::Color Color;

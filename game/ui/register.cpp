@@ -47,7 +47,8 @@ void RegisterScreenRules(engine::TypeRegistry& registry) {
         .Field("Status", &ShowOnGameStatus::Status)
         .Field("Visible", &ShowOnGameStatus::Visible)
         .Field("Target", &ShowOnGameStatus::Target);
-    registry.Component<LevelNumberText>().Field("Prefix", &LevelNumberText::Prefix);
+    registry.Component<LevelNumberText>().Field("Prefix", &LevelNumberText::Prefix,
+                                                engine::AtMost(LevelNumberText::kMaxPrefixBytes));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/core/handle.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/text.hpp"
 #include "game/flow/game_status.hpp"
 
 // When the game status becomes `Status`, shows `Target` (`Visible`) or hides it.
@@ -31,6 +32,9 @@ class ShowOnGameStatus : public engine::Component {
 // list (no level number) keeps the authored text.
 class LevelNumberText : public engine::Component {
   public:
+    // Content limit of Prefix: a Text's limit, less room for the number after it.
+    static constexpr std::size_t kMaxPrefixBytes = engine::Text::kMaxContentBytes - 16;
+
     std::string Prefix = "LEVEL ";
 
   protected:

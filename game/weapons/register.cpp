@@ -28,7 +28,7 @@ void RegisterDefinitions(engine::TypeRegistry& registry) {
         .Field("Automatic", &WeaponSO::Automatic)
         .Field("BulletsPerMinute", &WeaponSO::BulletsPerMinute)
         .Field("AmmoSpeed", &WeaponSO::AmmoSpeed)
-        .Field("AmmoPool", &WeaponSO::AmmoPool)
+        .Field("AmmoPool", &WeaponSO::AmmoPool, engine::Within(0, kMaxPooledProjectiles))
         .Field("PreviewModel", &WeaponSO::PreviewModel)
         .Field("WeaponID", &WeaponSO::WeaponID)
         .Check(CheckWeaponDefinition);
@@ -133,7 +133,7 @@ void RegisterWeaponScript(engine::TypeRegistry& registry) {
         .Operation("HandThrew", &WeaponScript::HandThrew);
     registry.Component<MagazineScript>()
         .Field("Bullet", &MagazineScript::Bullet)
-        .Field("Size", &MagazineScript::Size);
+        .Field("Size", &MagazineScript::Size, engine::Within(0, kMaxPooledProjectiles));
 }
 
 void RegisterSounds(engine::TypeRegistry& registry) {

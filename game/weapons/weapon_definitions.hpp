@@ -15,6 +15,10 @@
 // How a weapon fires a single shot; automatic fire always takes the pooled path.
 enum class WeaponType : int32_t { Bullet = 0, Arrow = 1, SlicingArrow = 2, Disc = 3 };
 
+// Content limit of a weapon's AmmoPool and a magazine's Size: that many
+// projectiles are copied when the weapon is equipped or the magazine starts.
+inline constexpr int32_t kMaxPooledProjectiles = 1000;
+
 class WeaponSO {
   public:
     // The icon image's file, relative to the content folder; shown by the shop.

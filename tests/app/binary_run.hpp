@@ -36,13 +36,18 @@ struct Finished {
 // Runs in `working_folder`; stdout and stderr are caught in files of
 // `output_folder`, so the working folder can be one the test must not write to.
 // `environment`: NAME=value words put before the command (empty: as inherited).
+// `kill_after_seconds` > 0 kills a run that takes longer (exit code 137), so that
+// a test of a hang fails instead of hanging.
 inline Finished RunBinaryIn(const std::filesystem::path& working_folder,
                             const std::filesystem::path& output_folder,
                             const std::vector<std::string>& args,
-                            const std::vector<std::string>& environment = {}) {
+                            const std::vector<std::string>& environment = {},
+                            int kill_after_seconds = 0) {
     std::filesystem::path out = output_folder / "stdout.txt";
     std::filesystem::path err = output_folder / "stderr.txt";
     std::string command = "cd " + Quoted(working_folder.string()) + " && ";
+    if (kill_after_seconds > 0)
+        command += "timeout -s KILL " + std::to_string(kill_after_seconds) + " ";
     if (!environment.empty()) command += "env";
     for (const std::string& setting : environment)
         command += " " + Quoted(setting);

@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -203,6 +205,95 @@ TEST_F(RailstrikeBinaryTest, ABrokenWeaponIsReportedByValidationAndByTheLevel) {
                               "--frames", "30", "--data-dir", DataDir()});
         EXPECT_EQ(level.exit_code, c.level_exit) << level.err;
         EXPECT_THAT(level.err, HasSubstr(problem));
+    }
+}
+
+// Values past their limits and a link out of the folder are located errors in
+// validation, and a level that uses them is refused, never started.
+TEST_F(RailstrikeBinaryTest, ValidateAndTheGameRefuseOversizedContentAndLinksOutOfTheFolder) {
+    namespace fs = std::filesystem;
+    fs::path broken = folder_.Path() / "broken";
+    fs::copy(RAILSTRIKE_CONTENT, broken, fs::copy_options::recursive);
+    std::ofstream(broken / "effects" / "blood_puff.json")
+        << "{\"format\": 1, \"root\": {\"name\": \"Blood Puff\", \"components\": [\n"
+           "  {\"type\": \"ParticleEffect\", \"MaxParticles\": 2147483647,\n"
+           "   \"Bursts\": [{\"Time\": 0, \"Count\": 2147483647}]}]}}";
+    std::string filters;
+    for (int i = 0; i < 1000; ++i)
+        filters += std::string(i ? ", " : "") + R"({"kind": "lowpass", "cutoff": 100})";
+    std::string voices;
+    for (int i = 0; i < 64; ++i)
+        voices += std::string(i ? ",\n" : "") +
+                  R"({"wave": "white", "duration": 0.4, "filters": [)" + filters + "]}";
+    std::ofstream(broken / "sounds" / "punch_hit.json")
+        << "{\"format\": 1, \"type\": \"AudioClip\", \"voices\": [\n" + voices + "]}";
+    fs::create_symlink("/etc/passwd", broken / "templates" / "passwd.json");
+
+    auto started = std::chrono::steady_clock::now();
+    Finished run = Run({"validate", broken.string()});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(run.exit_code, kExitFailure);
+    const std::string effect = (broken / "effects" / "blood_puff.json").string();
+    const std::string sound = (broken / "sounds" / "punch_hit.json").string();
+    EXPECT_THAT(run.out, HasSubstr(effect + ":2:46: /root/components/0/MaxParticles: expected a "
+                                            "whole number from 0 to 10000, found 2147483647\n"));
+    EXPECT_THAT(run.out, HasSubstr(effect + ":3:36: /root/components/0/Bursts/0/Count: expected "
+                                            "a whole number from 0 to 10000, found 2147483647\n"));
+    EXPECT_THAT(run.out, HasSubstr(sound + ":2:47: /voices/0/filters: a voice has at most 8 "
+                                           "filters, found 1000\n"));
+    EXPECT_THAT(run.out, HasSubstr((broken / "templates" / "passwd.json").string() +
+                                   ": a symbolic link on this path leads outside the content "
+                                   "folder (to /etc/passwd); content files stay inside it\n"));
+
+    Finished level = Run({"--headless", "--content", broken.string(), "--level", "1", "--autostart",
+                          "--frames", "60", "--data-dir", DataDir()});
+    EXPECT_EQ(level.exit_code, kExitSceneLoad);
+    EXPECT_THAT(level.err, HasSubstr(effect + ":2:46: /root/components/0/MaxParticles"));
+}
+
+// A // comment ended by a NUL byte once made the loader loop for ever while it
+// allocated: in the project file, and in an enemy template under --level 1.
+// Each is now one located error, at once.
+TEST_F(RailstrikeBinaryTest, ANulByteAfterACommentIsOneLocatedErrorAtOnce) {
+    namespace fs = std::filesystem;
+    using namespace std::string_literals;
+    const std::string problem =
+        "a NUL byte ends this // comment; a content file is text and holds no NUL byte\n";
+    struct Case {
+        const char* name;
+        std::string file;  // in the content folder
+        std::function<std::string(std::string)> spoil;
+        std::vector<std::string> args;
+        std::string first_line;  // after the file's path
+    };
+    const Case cases[] = {
+        {"an 8-byte project file",
+         "project.json",
+         [](std::string) { return "[//\0\"/\"]"s; },
+         {"--headless", "--frames", "5"},
+         ":1:4: " + problem},
+        {"an enemy template under --level 1",
+         "templates/enemies/enemy.json",
+         [](std::string text) {
+             return text.replace(text.find("\"GunSound\": ["), 13, "\"GunSound\": [// c\0"s);
+         },
+         {"--headless", "--level", "1", "--frames", "5"},
+         ":18:25: " + problem},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path content = folder_.Path() / "nul";
+        fs::remove_all(content);
+        fs::copy(RAILSTRIKE_CONTENT, content, fs::copy_options::recursive);
+        std::string text = c.spoil(ReadFile(content / c.file));
+        std::ofstream(content / c.file, std::ios::binary | std::ios::trunc) << text;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--content", content.string(), "--data-dir", DataDir()});
+        auto started = std::chrono::steady_clock::now();
+        Finished run = testing_support::RunBinaryIn(folder_.Path(), folder_.Path(), args, {}, 20);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(run.exit_code, kExitSceneLoad);
+        EXPECT_THAT(run.err, StartsWith((content / c.file).string() + c.first_line));
     }
 }
 

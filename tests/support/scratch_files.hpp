@@ -32,4 +32,12 @@ inline void WriteFile(const std::filesystem::path& root, const std::string& rela
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// `count` copies of `item`, comma-separated: long lists for content files.
+inline std::string Repeated(const std::string& item, int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i)
+        list += (i ? ", " : "") + item;
+    return list;
+}
+
 }  // namespace testing_support

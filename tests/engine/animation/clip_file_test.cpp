@@ -32,7 +32,8 @@ TEST_F(ClipFile, ReadsTracksKeysAndEventsOfAWellFormedClip) {
            "rotation": [[0, [90, 0, 0]], [1, {"quaternion": [0, 0, 0, 1]}]],
            "scale": [[0, 2], [1.5, [1, 3, 1]]]},
           {"path": ".", "active": [[0, true], [1, false]]},
-          {"path": "./Body/Head", "position": [[0.25, [1, 1, 1]]]}
+          {"path": "./Body/Head", "position": [[0.25, [1, 1, 1]]]},
+          {"path": "Body/Arm..2", "scale": [[0, 1]]}
         ],
         "events": [{"time": 1.0, "operation": "Shoot"},
                    {"time": 0.5, "operation": "Mark", "argument": "first"},
@@ -43,7 +44,8 @@ TEST_F(ClipFile, ReadsTracksKeysAndEventsOfAWellFormedClip) {
     EXPECT_EQ(clip->Name, "Wave");
     EXPECT_FLOAT_EQ(clip->Length, 1.5f);
     EXPECT_TRUE(clip->Loop);
-    ASSERT_EQ(clip->Tracks.size(), 3u);
+    ASSERT_EQ(clip->Tracks.size(), 4u);
+    EXPECT_EQ(clip->Tracks[3].Path, "Body/Arm..2");  // two dots in a name climb nowhere
     const engine::AnimationTrack& arm = clip->Tracks[0];
     EXPECT_EQ(arm.Path, "Body/LeftArm");
     ASSERT_EQ(arm.Position.size(), 2u);
@@ -108,9 +110,12 @@ const MalformedClip kMalformedClips[] = {
     {"negative length", R"("length": -1})",
      "/length: a clip's length cannot be negative, found -1"},
     {"loop not a flag", R"("loop": "yes"})", "/loop: expected true or false, found \"yes\""},
-    {"looping without length", R"("loop": true})", "/loop: a looping clip needs a length above 0"},
+    {"looping without length", R"("loop": true})",
+     "/loop: a looping clip needs a length of at least 0.01 s, found 0 s"},
+    {"looping faster than 100 times a second", R"("loop": true, "length": 0.005})",
+     "/length: a looping clip needs a length of at least 0.01 s, found 0.005 s"},
     {"looping with zero length", R"("loop": true, "length": 0})",
-     "/length: a looping clip needs a length above 0"},
+     "/length: a looping clip needs a length of at least 0.01 s, found 0 s"},
     {"tracks not a list", R"("tracks": {}})",
      "/tracks: expected a list of tracks, found an object"},
     {"track not an object", R"("tracks": [3]})",
@@ -120,6 +125,14 @@ const MalformedClip kMalformedClips[] = {
     {"absolute path", R"("tracks": [{"path": "/Body/Head", "position": [[0, [0, 0, 0]]]}]})",
      "/tracks/0/path: track paths are relative to the animated object: write \"Body/Head\", not "
      "\"/Body/Head\""},
+    {"path climbing out of the object",
+     R"("tracks": [{"path": "../../..", "position": [[0, [0, 0, 0]]]}]})",
+     "/tracks/0/path: track paths stay inside the animated object: \"../../..\" climbs out of it "
+     "with \"..\""},
+    {"path climbing out halfway",
+     R"("tracks": [{"path": "./Body/../../Route", "active": [[0, false]]}]})",
+     "/tracks/0/path: track paths stay inside the animated object: \"Body/../../Route\" climbs out "
+     "of it with \"..\""},
     {"second track for a part",
      R"("tracks": [{"path": "Body", "position": [[0, [0, 0, 0]]]}, {"path": "./Body", "scale": [[0, 1]]}]})",
      "/tracks/1/path: a second track for \"Body\" (the first is /tracks/0): merge their keys"},

@@ -2,6 +2,8 @@
 // transitions, and a located problem for each malformed piece, including
 // transitions that name states or booleans the controller lacks.
 
+#include <functional>
+
 #include "animation_fixture.hpp"
 
 namespace animation_test {
@@ -171,6 +173,71 @@ TEST_F(ControllerFile, EachMalformedPieceGivesItsExactProblem) {
         engine::Problems problems;
         EXPECT_EQ(Load(file, problems), nullptr) << c.name;
         EXPECT_THAT(Described(problems), ElementsAre(c.expected)) << c.name;
+    }
+}
+
+// `count` items made by `item(i)`, comma-separated.
+std::string Listed(int count, const std::function<std::string(int)>& item) {
+    std::string list;
+    for (int i = 0; i < count; ++i)
+        list += (i ? ", " : "") + item(i);
+    return list;
+}
+
+// Clip and controller files share their limits: each list past its limit is
+// refused where it is, before its items are read.
+TEST_F(ControllerFile, AnimationListsPastTheirLimitsAreRefused) {
+    auto number = [](int i) { return std::to_string(i); };
+    const struct {
+        const char* name;
+        std::string file;
+        std::string body;
+        const char* expected;
+    } cases[] = {
+        {"257 tracks", "clips/tracks.json",
+         R"("type": "AnimationClip", "tracks": [)" +
+             Listed(
+                 257,
+                 [&](int i) { return R"({"path": "P)" + number(i) + R"(", "scale": [[0, 1]]})"; }) +
+             "]}",
+         "/tracks: a clip has at most 256 tracks, found 257"},
+        {"4097 keys", "clips/keys.json",
+         R"("type": "AnimationClip", "tracks": [{"path": "", "scale": [)" +
+             Listed(4097, [&](int i) { return "[" + number(i) + ", 1]"; }) + "]}]}",
+         "/tracks/0/scale: a track has at most 4096 keys of one kind, found 4097"},
+        {"257 events", "clips/events.json",
+         R"("type": "AnimationClip", "events": [)" +
+             Listed(
+                 257,
+                 [&](int i) { return R"({"time": )" + number(i) + R"(, "operation": "Shoot"})"; }) +
+             "]}",
+         "/events: a clip has at most 256 events, found 257"},
+        {"257 booleans", "controllers/booleans.json",
+         R"("type": "AnimationController", "states": [{"name": "idle"}], "parameters": {)" +
+             Listed(257, [&](int i) { return R"("b)" + number(i) + R"(": false)"; }) + "}}",
+         "/parameters: a controller has at most 256 booleans, found 257"},
+        {"257 states", "controllers/states.json",
+         R"("type": "AnimationController", "states": [)" +
+             Listed(257, [&](int i) { return R"({"name": "s)" + number(i) + R"("})"; }) + "]}",
+         "/states: a controller has at most 256 states, found 257"},
+        {"1025 transitions", "controllers/transitions.json",
+         R"("type": "AnimationController", "parameters": {"go": true}, "states": [{"name": "a"}],
+            "transitions": [)" +
+             Listed(1025,
+                    [](int) { return R"({"from": "any", "to": "a", "when": {"go": true}})"; }) +
+             "]}",
+         "/transitions: a controller has at most 1024 transitions, found 1025"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.file, "{\"format\": 1, " + c.body);
+        engine::Problems problems;
+        bool clip = c.file.starts_with("clips/");
+        EXPECT_EQ(clip ? static_cast<const void*>(
+                             content_->LoadAsset<engine::AnimationClip>(c.file, problems).get())
+                       : content_->LoadAsset<AnimationController>(c.file, problems).get(),
+                  nullptr);
+        EXPECT_THAT(Described(problems), ElementsAre(c.expected));
     }
 }
 

@@ -94,6 +94,19 @@ TEST_F(LegacyTest, PlayStopsTheClipPlayingAndRestartsTheNamedOneFromZero) {
     EXPECT_FLOAT_EQ(bolt->transform.LocalPosition().z, 0.25f);
 }
 
+TEST_F(LegacyTest, AClipMadeInCodeNeverPosesWhatLiesOutsideTheAnimatedObject) {
+    engine::Object* level = Make("Level");
+    engine::Object* route = Make("Route", level);
+    reload_->Tracks.push_back({"../Route", {{0.0f, {5, 5, 5}}, {1.0f, {9, 9, 9}}}, {}, {}, {}});
+    engine::Object* bolt = nullptr;
+    LegacyAnimation* player = MakeCrossbow(false, &bolt);
+    player->GetObject().SetParent(level);
+    player->Play("Reload");
+    Animate(0.5f);
+    EXPECT_EQ(route->transform.LocalPosition(), engine::Vec3(0.0f));
+    EXPECT_NEAR(bolt->transform.LocalPosition().z, 0.5f, 1e-4f);
+}
+
 TEST_F(LegacyTest, PlayAutomaticallyPlaysTheFirstClipWhenEnabled) {
     LegacyAnimation* automatic = MakeCrossbow(true);
     EXPECT_TRUE(automatic->IsPlaying("Shoot"));

@@ -142,12 +142,42 @@ TEST_F(RecipeErrors, EachMistakeIsReportedWhereItIs) {
     }
 }
 
-TEST_F(RecipeErrors, TooManyVoicesAreRefused) {
-    std::string voices;
-    for (int i = 0; i < 65; ++i)
-        voices += std::string(i ? ", " : "") + "{" + kTone + "}";
-    EXPECT_THAT(RecipeProblems(File(R"("voices": [)" + voices + "]")),
-                ElementsAreArray({"/voices: a sound recipe has at most 64 voices, found 65"}));
+using testing_support::Repeated;
+
+TEST_F(RecipeErrors, RecipesPastTheirLimitsAreRefusedBeforeAnythingRenders) {
+    const std::string filter = R"({"kind": "lowpass", "cutoff": 100, "stages": 4})";
+    const std::string thousand_filters =
+        "{" + kTone + R"(, "filters": [)" + Repeated(filter, 1000) + "]}";
+    const std::string long_voice = R"({"wave": "white", "duration": 25})";
+    const BadRecipe cases[] = {
+        {"65 voices",
+         File(R"("voices": [)" + Repeated("{" + kTone + "}", 65) + "]"),
+         {"/voices: a sound recipe has at most 64 voices, found 65"}},
+        {"9 filters on a voice",
+         OneVoice(kTone + R"(, "filters": [)" + Repeated(filter, 9) + "]"),
+         {"/voices/0/filters: a voice has at most 8 filters, found 9"}},
+        {"64 voices of 1000 filters", File(R"("voices": [)" + Repeated(thousand_filters, 64) + "]"),
+         [] {
+             std::vector<std::string> lines;
+             for (int i = 0; i < 64; ++i)
+                 lines.push_back("/voices/" + std::to_string(i) +
+                                 "/filters: a voice has at most 8 filters, found 1000");
+             return lines;
+         }()},
+        {"voices of 75 s in all",
+         File(R"("voices": [)" + Repeated(long_voice, 3) + "]"),
+         {"/voices: the voices last 75 s together; a recipe's voices add up to at most 60 s"}},
+    };
+    for (const BadRecipe& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(RecipeProblems(c.json), ElementsAreArray(c.problems));
+    }
+    // Up to the limits a recipe is accepted.
+    Write("sounds/full.json", File(R"("voices": [)" + Repeated(long_voice, 2) + ", {" + kTone +
+                                   R"(, "filters": [)" + Repeated(filter, 8) + "]}]"));
+    engine::Problems problems;
+    EXPECT_NE(Load("sounds/full.json", problems), nullptr);
+    EXPECT_TRUE(problems.Empty()) << problems.Formatted().front();
 }
 
 TEST_F(RecipeErrors, ProblemsNameTheFileAndTheLine) {

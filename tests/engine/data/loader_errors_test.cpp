@@ -120,6 +120,60 @@ TEST_F(LoaderErrors, EachMalformedSceneGivesItsExactProblem) {
     }
 }
 
+// A component whose fields carry content limits.
+class Bounded : public engine::Component {
+  public:
+    int32_t Count = 1;
+    float Rate = 0.5f;
+    std::string Label;
+    std::vector<float> Steps;
+};
+
+TEST_F(LoaderErrors, FieldsPastTheirLimitsAreLocatedErrorsAndKeepTheirValue) {
+    engine::TypeRegistry& registry = engine::TypeRegistry::Global();
+    registry.Component<Bounded>()
+        .Field("Count", &Bounded::Count, engine::Within(0, 100))
+        .Field("Rate", &Bounded::Rate, engine::Within(0, 1.5))
+        .Field("Label", &Bounded::Label, engine::AtMost(4))
+        .Field("Steps", &Bounded::Steps, engine::AtMost(2));
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("Count": 101)",
+         ":1:85: /objects/0/components/0/Count: expected a whole number from 0 "
+         "to 100, found 101"},
+        {R"("Count": -1)",
+         ":1:85: /objects/0/components/0/Count: expected a whole number from 0 "
+         "to 100, found -1"},
+        {R"("Rate": 1.75)",
+         ":1:84: /objects/0/components/0/Rate: expected a number from 0 to "
+         "1.5, found 1.75"},
+        {R"("Label": "five!")",
+         ":1:85: /objects/0/components/0/Label: expected a text of at "
+         "most 4 bytes, found 5"},
+        {R"("Steps": [1, 2, "x"])",
+         ":1:85: /objects/0/components/0/Steps: expected a list of "
+         "at most 2 items, found 3"},
+    };
+    for (const auto& [field, expected] : cases) {
+        SCOPED_TRACE(field);
+        Write(
+            "scenes/t.json",
+            std::string(
+                R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Bounded", )") +
+                field + "}]}]}");
+        engine::Problems problems;
+        Build("scenes/t.json", problems);
+        EXPECT_THAT(problems.Formatted(), ElementsAre(Shown("scenes/t.json") + expected));
+    }
+    // The limits themselves are values like any other.
+    Write("scenes/t.json",
+          R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Bounded",
+              "Count": 100, "Rate": 0, "Label": "four", "Steps": [1, 2]}]}]})");
+    engine::Problems problems;
+    auto scene = Build("scenes/t.json", problems);
+    EXPECT_TRUE(problems.Empty()) << problems.Formatted().front();
+    registry.Remove<Bounded>();
+}
+
 TEST_F(LoaderErrors, AssetsThatReferToThemselvesAreReportedNotFollowed) {
     Write("guns/a.json", R"({"format": 1, "type": "Gun", "Backup": "guns/b.json"})");
     Write("guns/b.json", R"({"format": 1, "type": "Gun", "Backup": "guns/a.json"})");

@@ -157,6 +157,45 @@ TEST(ReplayFileTest, FilesThatCannotBeReadOrWrittenAreNamed) {
     ASSERT_TRUE(WriteReplayFile(folder / "r.replay", events, error)) << error;
     ASSERT_TRUE(ReadReplayFile(folder / "r.replay", read, error)) << error;
     EXPECT_EQ(read, events);
+    // A folder is named as one, not read as a file of no lines.
+    EXPECT_FALSE(ReadReplayFile(folder, read, error));
+    EXPECT_EQ(error, folder.string() + ": this is a folder, not a replay file");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReplayFileTest, FilesPastTheLimitsAreRefusedWhole) {
+    const std::string header = "railstrike-replay 2\n";
+    auto lines = [&](std::size_t count) {  // the header, then comments up to `count` lines
+        std::string text = header;
+        for (std::size_t i = 1; i < count; ++i)
+            text += "#\n";
+        return text;
+    };
+    Replay read;
+    std::string error;
+    EXPECT_TRUE(ParseReplay(lines(kMaxReplayLines), "r", read, error)) << error;
+    EXPECT_FALSE(ParseReplay(lines(kMaxReplayLines) + "5 down 1 1 0", "r", read, error));
+    EXPECT_EQ(error, "r: a replay file holds at most 1000000 lines; this one has more");
+    EXPECT_TRUE(read.events.empty());
+
+    std::string large = header + "# " + std::string(kMaxReplayBytes, 'x');
+    EXPECT_FALSE(ParseReplay(large, "r", read, error));
+    EXPECT_EQ(error, "r: the file is " + std::to_string(large.size()) +
+                         " bytes; a replay file is at most 33554432 bytes");
+    // A file that never ends is read no further than the limit.
+    EXPECT_FALSE(ReadReplayFile("/dev/zero", read, error));
+    EXPECT_EQ(error, "/dev/zero: the file is larger than a replay file may be (33554432 bytes)");
+
+    // What would not read back is not written.
+    std::filesystem::path folder = testing_support::MakeScratchFolder("railstrike-replay-");
+    Replay recorded;
+    for (uint64_t frame = 1; frame <= kMaxReplayLines; ++frame)
+        recorded.events.push_back({frame, PointerAction::Move, {1, 2}, 1});
+    EXPECT_FALSE(WriteReplayFile(folder / "long.replay", recorded, error));
+    EXPECT_EQ(error, (folder / "long.replay").string() +
+                         ": a replay file holds at most 1000000 lines; this one has 1000002: the "
+                         "recording is not written, as it would not replay; record a shorter run");
+    EXPECT_FALSE(std::filesystem::exists(folder / "long.replay"));
     std::filesystem::remove_all(folder);
 }
 

@@ -179,5 +179,21 @@ TEST(BezierPath, OnlyWholeSegmentsAreAccepted) {
     ExpectNear(path.PointAtDistance(1), a);
 }
 
+TEST(BezierPath, PointsWhoseLengthOverflowsAreRefusedAndTheOldCurveStays) {
+    const float huge = 3e38f;
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<Vec3> refused[] = {
+        {{-huge, 0, 0}, {huge, 0, 0}, {-huge, 0, 0}, {huge, 0, 0}},  // chords past the float range
+        {{0, 0, 0}, {huge, huge, huge}, {-huge, -huge, -huge}, {0, 0, 0}},  // the curve itself
+        {{0, 0, 0}, {infinity, 0, 0}, {0, 0, 0}, {1, 0, 0}},
+    };
+    for (const std::vector<Vec3>& points : refused) {
+        BezierPath path = MakePath({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+        EXPECT_FALSE(path.SetControlPoints(points));
+        EXPECT_EQ(path.ControlPoints()[3], Vec3(3, 0, 0));
+        EXPECT_NEAR(path.Length(), 3.0f, 1e-5f);
+    }
+}
+
 }  // namespace
 }  // namespace kits_test

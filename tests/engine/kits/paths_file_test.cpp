@@ -33,10 +33,18 @@ TEST_F(PathFiles, AFileGivesItsSpaceAndControlPoints) {
     EXPECT_EQ(Load("paths/./a.json", problems), a);  // one instance per file
 }
 
+// A path file of `count` control points along x.
+std::string PathOfPoints(std::size_t count) {
+    std::string text = R"({"format": 1, "type": "BezierPath", "points": [)";
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i ? ", [" : "[") + std::to_string(i) + ", 0, 0]";
+    return text + "]}";
+}
+
 TEST_F(PathFiles, EachMalformedFileGivesItsExactProblems) {
     const struct {
         const char* name;
-        const char* text;
+        std::string text;
         std::vector<std::string> expected;  // formatted problems, file name left out
     } cases[] = {
         {"fewer than four points",
@@ -72,6 +80,14 @@ TEST_F(PathFiles, EachMalformedFileGivesItsExactProblems) {
          R"({"format": 1, "type": "BezierPath", "pionts": []})",
          {":1:47: /pionts: a BezierPath has no \"pionts\" (did you mean \"points\"?)",
           ":1:1: missing \"points\": a list of 3n+1 control points [x, y, z]"}},
+        {"points near the float range, whose length overflows",
+         R"({"format": 1, "type": "BezierPath", "points": [[-3e38, 0, 0], [3e38, 0, 0], [-3e38, 0, 0], [3e38, 0, 0]]})",
+         {":1:47: /points: the path's length is not a finite number: its control points lie too "
+          "far apart (keep them within a few thousand units of each other)"}},
+        {"more segments than a path may have",
+         PathOfPoints(3 * 1024 + 4),
+         {":1:47: /points: a path has at most 1024 segments (3073 control points), found 3076 "
+          "control points"}},
         {"every bad point and the count together",
          R"({"format": 1, "type": "BezierPath", "points": [[0, 0, null], [1, 0, 0], "up", [3, 0, 0], [4, 0, 0]]})",
          {":1:55: /points/0/2: expected a number, found null",

@@ -182,10 +182,12 @@ TEST_F(MeshRendererTest, ASceneFileSetsTheFieldsByName) {
                             "\"Plane\", \"Quad\", \"Custom\""));
 }
 
+using testing_support::Repeated;
+
 TEST_F(MeshRendererTest, EachMalformedMeshFileGivesItsExactProblems) {
     const struct {
         const char* name;
-        const char* body;  // after {"format": 1, "type": "Mesh",
+        std::string body;  // after {"format": 1, "type": "Mesh",
         std::vector<std::string> expected;
     } cases[] = {
         {"no positions",
@@ -211,6 +213,12 @@ TEST_F(MeshRendererTest, EachMalformedMeshFileGivesItsExactProblems) {
         {"a normal of no length",
          R"( "positions": [[0, 0, 0]], "indices": [], "normals": [[0, 0, 0]]})",
          {":1:84: /normals/0: a normal needs a direction, found [0, 0, 0]"}},
+        {"more positions than a mesh may have",
+         R"( "positions": [)" + Repeated("[0, 0, 0]", 65537) + R"(], "indices": []})",
+         {":1:44: /positions: a mesh has at most 65536 positions [x, y, z], found 65537"}},
+        {"more indices than a mesh may have",
+         R"( "positions": [[0, 0, 0]], "indices": [)" + Repeated("0", 3 * 131072 + 3) + "]}",
+         {":1:68: /indices: a mesh has at most 393216 vertex indices, found 393219"}},
         {"colours for some and a misspelt key",
          R"( "positions": [[0, 0, 0]], "indices": [], "colours": [], "colors": []})",
          {":1:83: /colours: a Mesh has no \"colours\" (did you mean \"colors\"?)",

@@ -114,6 +114,8 @@ TEST_F(Layout, AGridPlacesActiveChildrenRowByRowFromTheTopLeft) {
         {"two columns", engine::GridConstraint::FixedColumnCount, 2, 5, 2},
         {"two rows", engine::GridConstraint::FixedRowCount, 2, 5, 3},
         {"one row", engine::GridConstraint::FixedRowCount, 1, 4, 4},
+        // Rounding the column count up once added the count first and overflowed.
+        {"more rows than an int counts", engine::GridConstraint::FixedRowCount, 2147483647, 3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,6 +32,14 @@ std::string WithWidth(uint32_t width) {
     return png;
 }
 
+// kPng with its one IDAT chunk holding `data` instead (the CRC is not checked).
+std::string WithImageData(const std::string& data) {
+    std::string length(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        length[i] = static_cast<char>((data.size() >> (24 - 8 * i)) & 0xff);
+    return kPng.substr(0, 33) + length + "IDAT" + data + "CRC!" + kPng.substr(64);
+}
+
 TEST(SpritePng, DecodesToRgbaWithRowsBottomToTop) {
     engine::Problems problems;
     auto sprite = engine::ParsePng(Bytes(kPng), "images/a.png", problems);
@@ -64,9 +72,25 @@ TEST(SpritePng, EachBrokenFileGetsOneLocatedError) {
          "byte 16: the picture is 0x2 pixels; each side must be 1 to 4096"},
         {"absurdly wide", WithWidth(3000000000u),
          "byte 16: the picture is 3000000000x2 pixels; each side must be 1 to 4096"},
-        {"garbled pixels", garbled, "the image data cannot be decoded: "},
+        {"garbled pixels", garbled,
+         "byte 33: the compressed picture data is broken, or longer than the 18 bytes a 2x2 "
+         "picture of its kind holds"},
         {"no pixel data", kPng.substr(0, 33) + kPng.substr(64),
-         "the image data cannot be decoded: "},
+         "byte 45: the file holds no image data (IDAT)"},
+        // Found by fuzzing: the decoder sized its buffer by the length a chunk
+        // claims, and a 294-byte file had it ask for 2 GiB.
+        {"a chunk that claims a gigabyte",
+         kPng.substr(0, 33) + std::string("\x40\x00\x00\x00", 4) + kPng.substr(37),
+         "byte 33: a chunk claims 1073741824 bytes, but the file has 31 after its header"},
+        {"pixel data that inflates past the picture",
+         WithImageData(std::string("\x78\xda\x63\x60\x18\x05\xa3\x60\x14\x0c\x77\x00\x00"
+                                   "\x03\xe8\x00\x01",
+                                   17)),  // 1000 zero bytes
+         "byte 33: the compressed picture data is broken, or longer than the 18 bytes a 2x2 "
+         "picture of its kind holds"},
+        {"pixel data that falls short of the picture",
+         WithImageData(std::string("\x78\xda\x63\x60\x80\x01\x00\x00\x0a\x00\x01", 11)),
+         "byte 33: the picture data inflates to 10 bytes; a 2x2 picture of its kind holds 18"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
