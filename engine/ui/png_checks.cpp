@@ -86,7 +86,10 @@ class Checker {
     // data of the IDAT chunks, in order, is the compressed picture.
     bool CollectImageData(std::vector<char>& data) {
         std::size_t at = kHeaderEnd;
-        while (at + kChunkOverhead <= bytes_.size()) {
+        while (at < bytes_.size()) {
+            if (bytes_.size() - at < kChunkOverhead)
+                return Fail(at,
+                            "the file ends inside a chunk (each has 12 bytes besides its data)");
             uint32_t length = BigEndian32(bytes_, at);
             std::size_t room = bytes_.size() - at - kChunkOverhead;
             if (length > kMaxChunkLength || length > room)

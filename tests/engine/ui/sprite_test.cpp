@@ -82,6 +82,11 @@ TEST(SpritePng, EachBrokenFileGetsOneLocatedError) {
         {"a chunk that claims a gigabyte",
          kPng.substr(0, 33) + std::string("\x40\x00\x00\x00", 4) + kPng.substr(37),
          "byte 33: a chunk claims 1073741824 bytes, but the file has 31 after its header"},
+        // Found by fuzzing next: a last chunk cut short after its length, whose
+        // length was then trusted.
+        {"a last chunk cut short after its length",
+         kPng.substr(0, 64) + std::string("\x44\xae\x42\x60IDAT\x82", 9),
+         "byte 64: the file ends inside a chunk (each has 12 bytes besides its data)"},
         {"pixel data that inflates past the picture",
          WithImageData(std::string("\x78\xda\x63\x60\x18\x05\xa3\x60\x14\x0c\x77\x00\x00"
                                    "\x03\xe8\x00\x01",
