@@ -7,16 +7,17 @@
 //   pair static and kinematic objects) and layers are honoured.
 // - No motion states: the library would overwrite kinematic poses from them.
 // - Kinematic bodies never sleep (DISABLE_DEACTIVATION) or they stop moving.
+// - Trigger pairs, swept bounds and sweeps are bullet_triggers.cpp's: the
+//   dispatcher and the world here are its subclasses.
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
 
-#include "engine/physics/simulation.hpp"
+#include "engine/physics/bullet_internals.hpp"
 
 namespace engine::detail {
 namespace {
@@ -28,25 +29,6 @@ constexpr float kDefaultMargin = 0.04f;
 constexpr float kLimitSoftness = 1.0f;
 constexpr float kLimitBias = 0.6f;
 constexpr float kLimitRelaxation = 1.0f;
-
-btVector3 ToBt(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-Vec3 FromBt(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-btQuaternion ToBt(Quat q) {
-    return {q.x, q.y, q.z, q.w};
-}
-Quat FromBt(const btQuaternion& q) {
-    return Quat(q.w(), q.x(), q.y(), q.z());
-}
-btTransform ToBt(Pose pose) {
-    return btTransform(ToBt(pose.rotation), ToBt(pose.position));
-}
-Pose FromBt(const btTransform& t) {
-    return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
-}
 
 constexpr int Bit(SimGroup group) {
     return 1 << static_cast<int>(group);
@@ -68,14 +50,6 @@ constexpr std::array<int, 5> kPairableGroups = {
     kDynamic | kKinematic | kBodyTrigger,      // StaticTrigger
     kAllGroups,                                // BodyTrigger
 };
-
-bool IsTriggerGroup(SimGroup group) {
-    return group == SimGroup::StaticTrigger || group == SimGroup::BodyTrigger;
-}
-
-bool IsBodyGroup(SimGroup group) {
-    return group == SimGroup::Dynamic || group == SimGroup::Kinematic;
-}
 
 std::unique_ptr<btConvexShape> MakeShape(const ShapeDesc& desc) {
     switch (desc.kind) {
@@ -119,48 +93,6 @@ bool IsUnoffset(const ShapeDesc& desc) {
 
 }  // namespace
 
-struct SimJoint {
-    std::unique_ptr<btTypedConstraint> constraint;
-    SimObject* a = nullptr;
-    SimObject* b = nullptr;
-};
-
-struct SimObject {
-    SimUser user;
-    SimGroup group = SimGroup::Static;
-    int layer = 0;
-    uint32_t owner = 0;
-    std::size_t index = 0;  // in Impl::objects
-    BodyParams params;
-    std::vector<ShapeDesc> descs;
-    // Shapes before the object: the object holds raw pointers to them.
-    std::vector<std::unique_ptr<btConvexShape>> children;
-    std::unique_ptr<btCompoundShape> compound;  // unless exactly one unoffset shape
-    std::unique_ptr<btCollisionObject> object;
-    btRigidBody* body = nullptr;  // `object` when it is a rigid body
-    std::vector<SimJoint*> joints;
-
-    bool IsTrigger() const { return IsTriggerGroup(group); }
-    btCollisionShape* RootShape() const {
-        return compound ? static_cast<btCollisionShape*>(compound.get()) : children.front().get();
-    }
-    int ChildOf(int index) const {
-        return compound && index >= 0 && index < static_cast<int>(children.size()) ? index : 0;
-    }
-};
-
-namespace {
-
-SimObject* ObjectOf(const btCollisionObject* object) {
-    return static_cast<SimObject*>(object->getUserPointer());
-}
-
-SimObject* ObjectOf(const btBroadphaseProxy* proxy) {
-    return ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-}
-
-}  // namespace
-
 struct Simulation::Impl {
     struct PairFilter final : btOverlapFilterCallback {
         const Impl* impl = nullptr;
@@ -170,14 +102,15 @@ struct Simulation::Impl {
     };
 
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    SimDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    SimWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
     // The other side of joints that hold a body to the world.
     btRigidBody anchor{0.0f, nullptr, nullptr};
     std::array<uint32_t, 32> layer_masks;
+    uint32_t trigger_layers = 0;
     btVector3 gravity{0.0f, -9.81f, 0.0f};
     std::vector<std::unique_ptr<SimObject>> objects;
     std::vector<std::unique_ptr<SimJoint>> joints;
@@ -187,6 +120,8 @@ struct Simulation::Impl {
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(gravity);
+        // Bounds of sleeping and unmoved objects are kept (SimWorld::updateAabbs).
+        world.setForceUpdateAllAabbs(false);
     }
 
     ~Impl() {
@@ -196,10 +131,16 @@ struct Simulation::Impl {
             RemoveFromWorld(*object);
     }
 
+    // Besides the groups and layers: nothing pairs within one body or one
+    // character, and two triggers only when one's layer asks for it.
     bool Pairable(const SimObject& a, const SimObject& b) const {
         if (!(kPairableGroups[static_cast<int>(a.group)] & Bit(b.group))) return false;
         if (a.owner != 0 && a.owner == b.owner) return false;
+        if (a.character != 0 && a.character == b.character) return false;
         if (a.children.empty() || b.children.empty()) return false;
+        if (a.IsTrigger() && b.IsTrigger() &&
+            !(((trigger_layers >> (a.layer & 31)) | (trigger_layers >> (b.layer & 31))) & 1u))
+            return false;
         return (layer_masks[a.layer & 31] >> (b.layer & 31)) & 1u;
     }
 
@@ -353,31 +294,6 @@ struct Simulation::Impl {
     }
 
     btRigidBody& BodyOrAnchor(SimObject* o) { return o ? *o->body : anchor; }
-
-    // Shapes along a sweep that form a trigger pair with the moving object.
-    struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
-        TriggerSweep(const Impl& impl, const SimObject& moving, std::vector<ShapeRef>& out)
-            : impl(impl), moving(moving), out(out) {}
-
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const SimObject* other = ObjectOf(proxy);
-            if (other == &moving) return false;
-            if (!moving.IsTrigger() && !other->IsTrigger()) return false;
-            return impl.Pairable(moving, *other);
-        }
-
-        // Keeps the closest fraction at 1 so that every shape along the sweep reports.
-        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
-            const SimObject* other = ObjectOf(result.m_hitCollisionObject);
-            int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
-            out.push_back({other->user, other->ChildOf(child)});
-            return m_closestHitFraction;
-        }
-
-        const Impl& impl;
-        const SimObject& moving;
-        std::vector<ShapeRef>& out;
-    };
 };
 
 namespace {
@@ -461,8 +377,16 @@ void Simulation::SetLayerMasks(const std::array<uint32_t, 32>& masks) {
         impl_->Refilter(*object);
 }
 
-SimObject* Simulation::Create(SimUser user, SimGroup group, int layer, uint32_t owner, Pose pose,
-                              std::span<const ShapeDesc> shapes, const BodyParams* body) {
+void Simulation::SetTriggerLayers(uint32_t layers) {
+    if (layers == impl_->trigger_layers) return;
+    impl_->trigger_layers = layers;
+    for (auto& object : impl_->objects)
+        if (object->IsTrigger()) impl_->Refilter(*object);
+}
+
+SimObject* Simulation::Create(SimUser user, SimGroup group, int layer, uint32_t owner,
+                              uint32_t character, Pose pose, std::span<const ShapeDesc> shapes,
+                              const BodyParams* body) {
     assert((body != nullptr) == IsBodyGroup(group) && "bodies need parameters, others none");
     auto made = std::make_unique<SimObject>();
     SimObject& o = *made;
@@ -470,6 +394,8 @@ SimObject* Simulation::Create(SimUser user, SimGroup group, int layer, uint32_t 
     o.group = group;
     o.layer = layer;
     o.owner = owner;
+    o.character = character;
+    o.last_step = ToBt(pose);
     impl_->BuildShapes(o, shapes);
     if (IsBodyGroup(group)) {
         o.params = *body;
@@ -514,6 +440,7 @@ void Simulation::SetShapes(SimObject* object, std::span<const ShapeDesc> shapes)
     impl_->BuildShapes(*object, shapes);
     object->object->setCollisionShape(object->RootShape());
     if (object->body) impl_->ConfigureBody(*object);
+    ++object->motion;
     impl_->Refilter(*object);
 }
 
@@ -531,19 +458,36 @@ void Simulation::SetChildPose(SimObject* object, int child, Pose pose) {
     desc.position = pose.position;
     desc.rotation = pose.rotation;
     object->compound->updateChildTransform(child, ToBt(pose), true);
+    ++object->motion;
     impl_->world.updateSingleAabb(object->object.get());
 }
 
 void Simulation::SetGroup(SimObject* object, SimGroup group, int layer) {
     assert(IsBodyGroup(group) == IsBodyGroup(object->group) && "bodies stay bodies");
+    // A body that turns kinematic sweeps from where it stands now.
+    if (group != object->group) object->last_step = object->object->getWorldTransform();
     object->group = group;
     object->layer = layer;
+    ++object->motion;
     if (object->body) {
         impl_->ConfigureBody(*object);
     } else {
         impl_->ConfigureObject(*object);
     }
     impl_->Refilter(*object);
+}
+
+void Simulation::SetCharacter(SimObject* object, uint32_t character) {
+    if (object->character == character) return;
+    object->character = character;
+    impl_->Refilter(*object);
+}
+
+void Simulation::SetSwept(SimObject* object, bool swept) {
+    if (object->sweeps == swept) return;
+    object->sweeps = swept;
+    object->last_step = object->object->getWorldTransform();
+    object->moved_in_step = false;
 }
 
 void Simulation::SetBodyParams(SimObject* object, const BodyParams& params) {
@@ -557,6 +501,7 @@ void Simulation::MoveTo(SimObject* object, Pose pose) {
     // the library derives their velocity from it.
     object->object->setWorldTransform(ToBt(pose));
     if (!object->body) object->object->setInterpolationWorldTransform(ToBt(pose));
+    ++object->motion;
     impl_->world.updateSingleAabb(object->object.get());
 }
 
@@ -567,6 +512,7 @@ void Simulation::Teleport(SimObject* object, Pose pose) {
     }
     object->body->setCenterOfMassTransform(ToBt(pose));
     object->body->activate(true);
+    ++object->motion;
     impl_->world.updateSingleAabb(object->object.get());
 }
 
@@ -637,8 +583,10 @@ Vec3 Simulation::InertiaTimes(const SimObject* object, Vec3 v) const {
 }
 
 void Simulation::Step(float seconds) {
+    impl_->world.BeginSweeps();
     // Zero sub-steps: exactly one step of `seconds`, no interpolation.
     impl_->world.stepSimulation(seconds, 0, seconds);
+    impl_->world.EndSweeps();
 }
 
 void Simulation::CollectTouches(std::vector<Touch>& out) const {
@@ -678,9 +626,11 @@ void Simulation::CollectTouches(std::vector<Touch>& out) const {
         for (int i = 0; i < pair_count; ++i)
             out.push_back({a->user, b->user, pairs[i].child_a, pairs[i].child_b, m, pairs[i].deep});
     }
+    impl_->dispatcher.CollectTouches(out);
 }
 
 int Simulation::ReadPoints(const Touch& touch, std::span<TouchPoint> out) const {
+    if (touch.manifold < 0) return 0;
     const btPersistentManifold* manifold =
         impl_->dispatcher.getManifoldByIndexInternal(touch.manifold);
     const SimObject* a = ObjectOf(manifold->getBody0());
@@ -702,16 +652,6 @@ void Simulation::RayCast(Vec3 from, Vec3 to, ShapeFilter filter, const void* con
     RayCollector collector(filter, context, all, out);
     impl_->world.rayTest(ToBt(from), ToBt(to), collector);
     collector.Finish();
-}
-
-void Simulation::SweepForTriggers(const SimObject* moving, int child, Pose from, Pose to,
-                                  std::vector<ShapeRef>& out) const {
-    if (child < 0 || child >= static_cast<int>(moving->children.size())) return;
-    if (glm::length(to.position - from.position) < kMinSize) return;
-    btTransform local = ToBt(Pose{moving->descs[child].position, moving->descs[child].rotation});
-    Impl::TriggerSweep sweep(*impl_, *moving, out);
-    impl_->world.convexSweepTest(moving->children[child].get(), ToBt(from) * local,
-                                 ToBt(to) * local, sweep, 0.0f);
 }
 
 SimJoint* Simulation::CreateConeTwist(SimObject* a, SimObject* b, Pose frame_a, Pose frame_b,

@@ -222,11 +222,51 @@ RigidBody* PhysicsState::FindOwner(const Collider& collider) const {
     return nullptr;
 }
 
+// Characters ------------------------------------------------------------------------
+
+namespace {
+
+uint64_t CharacterKey(const Object& object) {
+    Handle handle = object.GetHandle();
+    return (uint64_t{handle.index} << 32) | handle.generation;
+}
+
+}  // namespace
+
+void PhysicsState::AddCharacter(const Object& root) {
+    if (!characters.emplace(CharacterKey(root), next_character).second) return;
+    ++next_character;
+    characters_changed = true;
+}
+
+void PhysicsState::RemoveCharacter(const Object& root) {
+    if (characters.erase(CharacterKey(root)) > 0) characters_changed = true;
+}
+
+// The nearest character root at or above `object`: a few steps up a shallow tree.
+uint32_t PhysicsState::CharacterOf(const Object& object) const {
+    if (characters.empty()) return 0;
+    for (const Object* at = &object; at; at = at->Parent()) {
+        auto found = characters.find(CharacterKey(*at));
+        if (found != characters.end()) return found->second;
+    }
+    return 0;
+}
+
+void PhysicsState::RefreshCharacters() {
+    characters_changed = false;
+    for (ColliderRecord& record : colliders)
+        if (record.own) sim.SetCharacter(record.own, CharacterOf(record.collider->GetObject()));
+    for (BodyRecord& record : bodies)
+        if (record.sim) sim.SetCharacter(record.sim, CharacterOf(record.body->GetObject()));
+}
+
 // Flush -----------------------------------------------------------------------------
 
 // Colliders are bound before new bodies are built, so that a new body is made
 // once, with all its shapes.
 void PhysicsState::Flush() {
+    if (characters_changed) RefreshCharacters();
     ReconcileBodies();
     ReconcileColliders();
     for (uint32_t slot = 0; slot < bodies.size(); ++slot) {
@@ -295,10 +335,10 @@ void PhysicsState::CreateBody(uint32_t slot) {
     std::vector<ShapeDesc> shapes = PlaceShapes(slot);
     record.sim =
         sim.Create({slot, true}, record.kinematic ? SimGroup::Kinematic : SimGroup::Dynamic,
-                   record.layer, record.id, pose, shapes, &params);
+                   record.layer, record.id, CharacterOf(object), pose, shapes, &params);
     record.seen_change = object.transform.ChangeCount();
-    record.step_pose = pose;
     record.shapes_dirty = false;
+    SetSwept(slot);
 }
 
 void PhysicsState::ApplyFields(uint32_t slot) {
@@ -307,14 +347,22 @@ void PhysicsState::ApplyFields(uint32_t slot) {
     WarnIfMassless(record);
     if (record.fields.kinematic != record.kinematic) {
         record.kinematic = record.fields.kinematic;
-        sim.SetGroup(record.sim, record.kinematic ? SimGroup::Kinematic : SimGroup::Dynamic,
-                     record.layer);
         // Sweeps of a kinematic body start from where it stands now; a transform moved
         // in the same frame is still pushed (teleport or move) before the step.
-        record.step_pose = sim.GetPose(record.sim);
+        sim.SetGroup(record.sim, record.kinematic ? SimGroup::Kinematic : SimGroup::Dynamic,
+                     record.layer);
     }
     record.continuous = record.fields.mode == CollisionDetection::Continuous;
     sim.SetBodyParams(record.sim, ParamsFor(record.fields, InnerRadiusOf(record), step_seconds));
+    SetSwept(slot);
+}
+
+void PhysicsState::SetSwept(uint32_t body_slot) {
+    const BodyRecord& record = bodies[body_slot];
+    bool swept = record.kinematic || record.continuous;
+    if (record.sim) sim.SetSwept(record.sim, swept);
+    for (uint32_t trigger : record.triggers)
+        if (colliders[trigger].own) sim.SetSwept(colliders[trigger].own, swept);
 }
 
 float PhysicsState::InnerRadiusOf(const BodyRecord& record) const {
@@ -385,10 +433,11 @@ void PhysicsState::Bind(uint32_t slot) {
                                      : SimGroup::StaticTrigger;
     Pose pose = OwnPose(object, record.local);
     ShapeDesc shape = AtOrigin(record.local);
-    record.own = sim.Create({slot, false}, group, record.layer,
-                            owner_body ? bodies[body_slot].id : 0, pose, {&shape, 1});
+    record.own =
+        sim.Create({slot, false}, group, record.layer, owner_body ? bodies[body_slot].id : 0,
+                   CharacterOf(object), pose, {&shape, 1});
     record.placed = pose;
-    record.step_pose = pose;
+    if (owner_body) SetSwept(body_slot);
 }
 
 void PhysicsState::Unbind(uint32_t slot) {

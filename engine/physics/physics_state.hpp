@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -58,7 +59,6 @@ struct ColliderRecord {
     ShapeDesc local;           // as built, in its object's frame
     // Own objects: the pose last pushed. Shapes of a body: the pose in the body's frame.
     Pose placed;
-    Pose step_pose;  // own objects: the pose at the last step, where sweeps start
     uint64_t seen_change = 0;
     const Object* parent = nullptr;  // its object's parent when bound
 };
@@ -79,8 +79,6 @@ struct BodyRecord {
     bool warned_mass = false;
     uint64_t seen_change = 0;
     int depth = 0;
-    // Kinematic: the pose at the last step. Continuous: the pose before this step.
-    Pose step_pose;
     Vec3 velocity_before_step{0.0f};
 };
 
@@ -120,9 +118,13 @@ struct PhysicsState {
     // Something joined, left or must be bound again since the last flush.
     bool registrations_changed = false;
 
+    // Character roots (by object handle) and the id their colliders pair under.
+    std::unordered_map<uint64_t, uint32_t> characters;
+    uint32_t next_character = 1;
+    bool characters_changed = false;  // colliders already built may be in another now
+
     PairTracker pairs;
     std::vector<Touch> touches;
-    std::vector<ShapeRef> swept;
     std::vector<PairCandidate> entered;
     std::vector<PairCandidate> exited;
     std::vector<PhysicsEvent> events;
@@ -134,6 +136,8 @@ struct PhysicsState {
     void RemoveCollider(Collider& collider);
     void AddJoint(Joint& joint);
     void RemoveJoint(Joint& joint);
+    void AddCharacter(const Object& root);
+    void RemoveCharacter(const Object& root);
     // Applies registrations, bindings and field changes to the simulation.
     void Flush();
     BodyRecord* BodyOf(const RigidBody& body);
@@ -146,7 +150,6 @@ struct PhysicsState {
     // Pushes moved transforms; `before_step` also records what the step reports from.
     void PushTransforms(bool before_step);
     void WriteBack();
-    void SweepMovedBodies();
 
     // physics_events.cpp -------------------------------------------------------------
     void BreakJoints();
@@ -168,13 +171,14 @@ struct PhysicsState {
     void BuildJoint(uint32_t slot);
     void TearDownJoint(uint32_t slot);
     void UnbindBodyColliders(uint32_t slot);
+    uint32_t CharacterOf(const Object& object) const;
+    void RefreshCharacters();
+    // Kinematic and continuous bodies, and the triggers on them, are swept.
+    void SetSwept(uint32_t body_slot);
 
     void PushBody(BodyRecord& record, bool before_step);
     void PushCollider(uint32_t slot);
     void RefreshWriteOrder();
-    void SweepShapes(const SimObject* sim, const std::vector<uint32_t>& shape_slots, Pose from,
-                     Pose to);
-    void SweepOwn(uint32_t slot, Pose from, Pose to);
 
     void AddTouchCandidates();
     PhysicsEvent MakeEvent(const PairCandidate& pair, PhysicsEvent::Kind kind) const;

@@ -68,6 +68,19 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     state_->sim.SetLayerMasks(state_->layers.Masks());
 }
 
+void PhysicsWorld::SetTriggerLayers(uint32_t layers) {
+    state_->layers.SetTriggerLayers(layers);
+    state_->sim.SetTriggerLayers(layers);
+}
+
+void PhysicsWorld::AddCharacter(const Object& root) {
+    state_->AddCharacter(root);
+}
+
+void PhysicsWorld::RemoveCharacter(const Object& root) {
+    state_->RemoveCharacter(root);
+}
+
 bool PhysicsWorld::LayersCollide(int a, int b) const {
     return state_->layers.Collide(a, b);
 }
@@ -103,7 +116,6 @@ void PhysicsWorld::FixedStep(float step_seconds) {
     ++step_count_;
     state.WriteBack();
     state.BreakJoints();
-    state.SweepMovedBodies();
     state.FindEvents();
     state.Deliver();
     step_real_seconds_ +=
