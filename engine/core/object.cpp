@@ -33,6 +33,12 @@ void Object::SetLayer(int layer) {
     layer_ = layer;
 }
 
+void Object::SetTag(std::string tag) {
+    if (tag_ == tag) return;
+    tag_ = std::move(tag);
+    ++world_->tag_changes_;
+}
+
 void Object::SetActive(bool active) {
     if (active_self_ == active) return;
     bool was_active = active_in_hierarchy_;

@@ -61,6 +61,7 @@ struct SimObject {
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* body = nullptr;  // `object` when it is a rigid body
     std::vector<SimJoint*> joints;
+    bool parked = false;  // out of the library's world, kept to be made again
 
     // Sweeps (bullet_triggers.cpp). A sweeping object that moves in a step is
     // tested along its whole motion against the objects it forms trigger pairs

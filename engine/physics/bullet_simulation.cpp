@@ -16,6 +16,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "engine/physics/bullet_internals.hpp"
 
@@ -128,7 +129,7 @@ struct Simulation::Impl {
         while (!joints.empty())
             RemoveJoint(joints.back().get());
         for (auto& object : objects)
-            RemoveFromWorld(*object);
+            if (!object->parked) RemoveFromWorld(*object);
     }
 
     // Besides the groups and layers: nothing pairs within one body or one
@@ -386,44 +387,76 @@ void Simulation::SetTriggerLayers(uint32_t layers) {
 
 SimObject* Simulation::Create(SimUser user, SimGroup group, int layer, uint32_t owner,
                               uint32_t character, Pose pose, std::span<const ShapeDesc> shapes,
-                              const BodyParams* body) {
+                              const BodyParams* body, SimObject* parked) {
     assert((body != nullptr) == IsBodyGroup(group) && "bodies need parameters, others none");
-    auto made = std::make_unique<SimObject>();
-    SimObject& o = *made;
+    assert((!parked || (parked->parked && (parked->body != nullptr) == IsBodyGroup(group))) &&
+           "only a parked object of the same kind is made again");
+    std::unique_ptr<SimObject> made;
+    if (!parked) made = std::make_unique<SimObject>();
+    SimObject& o = parked ? *parked : *made;
     o.user = user;
     o.group = group;
     o.layer = layer;
     o.owner = owner;
     o.character = character;
     o.last_step = ToBt(pose);
-    impl_->BuildShapes(o, shapes);
+    o.sweeps = false;
+    o.moved_in_step = false;
+    o.swept_bounds = false;
+    o.was_awake = false;
+    ++o.motion;
+    // Same shapes as when parked (the usual case): kept, with their storage.
+    if (o.children.empty() ||
+        !std::equal(shapes.begin(), shapes.end(), o.descs.begin(), o.descs.end()))
+        impl_->BuildShapes(o, shapes);
     if (IsBodyGroup(group)) {
         o.params = *body;
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, o.RootShape());
         info.m_startWorldTransform = ToBt(pose);
-        auto rigid = std::make_unique<btRigidBody>(info);
-        o.body = rigid.get();
-        o.object = std::move(rigid);
+        if (o.body) {
+            // Made again in its own storage: a body fresh from construction.
+            o.body->~btRigidBody();
+            new (o.body) btRigidBody(info);
+        } else {
+            auto rigid = std::make_unique<btRigidBody>(info);
+            o.body = rigid.get();
+            o.object = std::move(rigid);
+        }
         impl_->ConfigureBody(o);
     } else {
-        o.object = std::make_unique<btCollisionObject>();
+        if (o.object) {
+            o.object->~btCollisionObject();
+            new (o.object.get()) btCollisionObject();
+        } else {
+            o.object = std::make_unique<btCollisionObject>();
+        }
         o.object->setWorldTransform(ToBt(pose));
         o.object->setInterpolationWorldTransform(ToBt(pose));
         o.object->setCollisionShape(o.RootShape());
         impl_->ConfigureObject(o);
     }
     o.object->setUserPointer(&o);
+    o.parked = false;
     impl_->AddToWorld(o);
-    o.index = impl_->objects.size();
-    impl_->objects.push_back(std::move(made));
+    if (made) {
+        o.index = impl_->objects.size();
+        impl_->objects.push_back(std::move(made));
+    }
     return &o;
+}
+
+void Simulation::Park(SimObject* object) {
+    assert(object->joints.empty() && "destroy the joints of an object before parking it");
+    if (object->parked) return;
+    impl_->RemoveFromWorld(*object);
+    object->parked = true;
 }
 
 void Simulation::Destroy(SimObject* object) {
     assert(object->joints.empty() && "destroy the joints of an object before the object");
     while (!object->joints.empty())
         impl_->RemoveJoint(object->joints.back());
-    impl_->RemoveFromWorld(*object);
+    if (!object->parked) impl_->RemoveFromWorld(*object);
     auto& objects = impl_->objects;
     std::size_t index = object->index;
     if (index + 1 != objects.size()) {

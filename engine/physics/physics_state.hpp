@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/physics/layers.hpp"
 #include "engine/physics/pair_tracker.hpp"
 #include "engine/physics/physics_link.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/shape.hpp"
 #include "engine/physics/simulation.hpp"
@@ -118,6 +120,17 @@ struct PhysicsState {
     // Something joined, left or must be bound again since the last flush.
     bool registrations_changed = false;
 
+    // The simulation objects of bodies and colliders switched off, by component,
+    // newest last: switched on again (a pooled projectile) they are made again
+    // in place. The oldest are destroyed past kMaxParked.
+    struct Parked {
+        uint64_t component = 0;
+        SimObject* sim = nullptr;
+    };
+    static constexpr std::size_t kMaxParked = 128;
+    std::vector<Parked> parked;
+    std::vector<ShapeDesc> placed_shapes;  // PlaceShapes' answer, reused
+
     // Character roots (by object handle) and the id their colliders pair under.
     std::unordered_map<uint64_t, uint32_t> characters;
     uint32_t next_character = 1;
@@ -128,6 +141,8 @@ struct PhysicsState {
     std::vector<PairCandidate> entered;
     std::vector<PairCandidate> exited;
     std::vector<PhysicsEvent> events;
+    std::vector<RayHitRaw> ray_raw;  // buffers of the world's ray casts, reused
+    std::vector<RaycastHit> ray_hits;
 
     // physics_bindings.cpp ------------------------------------------------------
     void AddBody(RigidBody& body);
@@ -164,7 +179,10 @@ struct PhysicsState {
     void Bind(uint32_t slot);
     void Unbind(uint32_t slot);
     RigidBody* FindOwner(const Collider& collider) const;
-    std::vector<ShapeDesc> PlaceShapes(uint32_t slot);
+    // The body's solid shapes in its frame, in placed_shapes.
+    std::span<const ShapeDesc> PlaceShapes(uint32_t slot);
+    void Park(const Component& owner, SimObject* sim);
+    SimObject* Unpark(const Component& owner);
     void RebuildShapes(uint32_t slot);
     float InnerRadiusOf(const BodyRecord& record) const;
     void BuildJoints();

@@ -139,8 +139,10 @@ void PhysicsState::RefreshWriteOrder() {
         bodies[slot].depth = Depth(bodies[slot].body->GetObject());
         write_order.push_back(slot);
     }
-    std::stable_sort(write_order.begin(), write_order.end(),
-                     [&](uint32_t a, uint32_t b) { return bodies[a].depth < bodies[b].depth; });
+    // By depth, then slot: the order a stable sort of the slots would give.
+    std::sort(write_order.begin(), write_order.end(), [&](uint32_t a, uint32_t b) {
+        return bodies[a].depth != bodies[b].depth ? bodies[a].depth < bodies[b].depth : a < b;
+    });
     order_dirty = false;
 }
 

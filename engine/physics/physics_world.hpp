@@ -135,8 +135,8 @@ class PhysicsWorld final : public EngineSystem {
     friend class RigidBody;
 
     detail::PhysicsState& State() const { return *state_; }
-    std::vector<RaycastHit> Cast(Vec3 origin, Vec3 direction, float max_distance,
-                                 uint32_t layer_mask, QueryTriggers triggers, bool all);
+    void Cast(Vec3 origin, Vec3 direction, float max_distance, uint32_t layer_mask,
+              QueryTriggers triggers, bool all, std::vector<RaycastHit>& hits);
 
     World* world_;
     std::unique_ptr<detail::PhysicsState> state_;

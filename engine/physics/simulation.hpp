@@ -97,11 +97,17 @@ class Simulation {
     // `owner` (0: none) names the body a shape belongs to, `character` (0: none)
     // the character it is part of; objects with the same owner, or the same
     // character, never pair. `body` is required for the Dynamic and Kinematic groups.
+    // `parked` (from Park) is made again in its own storage, shapes included
+    // when they are the same, instead of a new object.
     SimObject* Create(SimUser user, SimGroup group, int layer, uint32_t owner, uint32_t character,
                       Pose pose, std::span<const ShapeDesc> shapes,
-                      const BodyParams* body = nullptr);
+                      const BodyParams* body = nullptr, SimObject* parked = nullptr);
     // Joints attached to the object must have been destroyed first.
     void Destroy(SimObject* object);
+    // Takes the object out of the simulation, keeping it to be made again by
+    // Create (a pooled projectile switched off and on allocates nothing), or
+    // destroyed. Its joints must have been destroyed first.
+    void Park(SimObject* object);
     void SetShapes(SimObject* object, std::span<const ShapeDesc> shapes);
     // Moves shape `child` within its object, keeping the object's pairs.
     void SetChildPose(SimObject* object, int child, Pose pose);
