@@ -17,13 +17,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/sound_recipe.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
-#include "bench_timing.hpp"
 
 namespace engine {
 namespace {

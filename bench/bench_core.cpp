@@ -18,17 +18,17 @@
 #include <memory>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/log.hpp"
-#include "bench_timing.hpp"
 
 namespace engine {
 namespace {
 
 using bench::Median;
-using bench::SecondsOf;
 using bench::Minimum;
+using bench::SecondsOf;
 
 std::unique_ptr<World> QuietWorld() {
     Log::SetMinimumLevel(LogLevel::Warning);

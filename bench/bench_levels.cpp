@@ -9,9 +9,10 @@
 //   fired. Counters: mean_ms and p95_ms per frame (medians of three runs),
 //   menu_ms, ratio_to_menu, allocs_per_frame (heap allocations of the whole
 //   replayed run divided by its frames, warm-up included).
-// - Level 1 with each stop's enemies multiplied by 1, 2, 4 and 8, played by the
-//   bot (its cost included, as when a player plays): ms per frame and the ratio
-//   to the level as shipped, to show how the cost grows with the enemies.
+// - Level 1 with each stop's enemies multiplied by 1, 2, 4 and 8, the character
+//   made immortal so that the bot plays every stop to its end; its taps are
+//   replayed without it as above: ms per frame and the ratio to x1, to show how
+//   the cost grows with the enemies.
 // - One stop with 8, 16, 32 and 64 standing gunners (level 1's first stop,
 //   filled with copies; the character cannot die): first idle behind the menu,
 //   then shooting at the character. The baseline is the same stop with none:
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -55,6 +57,9 @@ using railstrike::Session;
 
 constexpr uint64_t kSeed = 7;
 constexpr int kLevelFrameCap = 12'000;
+// A crowded level the bot cannot finish (a figure it never sees) ends here: a
+// minute of play.
+constexpr int kCrowdedFrameCap = 3'600;
 constexpr int kRuns = 3;
 
 // A scratch folder for the progress store and the recorded taps, removed at exit.
@@ -162,40 +167,51 @@ std::optional<FrameTimes> Time(const Options& options, int frames, Prepare&& pre
     return times;
 }
 
+using Prepare = std::function<void(engine::World&)>;
+
+void AsShipped(engine::World&) {}
+
 std::optional<FrameTimes> Time(const Options& options, int frames, std::string& error) {
-    return Time(options, frames, [](engine::World&) {}, [] { return false; }, error);
+    return Time(
+        options, frames, AsShipped, [] { return false; }, error);
 }
 
 // The bot plays the level once and its taps are kept in a replay file.
 std::optional<FrameTimes> RecordBot(int level, const std::filesystem::path& taps,
-                                    std::string& error) {
+                                    const Prepare& prepare, std::string& error,
+                                    int frame_cap = kLevelFrameCap) {
     Options options = LevelOptions(level);
     options.autostart = true;
     options.autoplay = true;
     options.record = taps;
-    return Time(options, kLevelFrameCap, error);
+    return Time(
+        options, frame_cap, prepare, [] { return false; }, error);
 }
 
+// The recorded taps played again without the bot, until the level is won or lost.
 std::optional<FrameTimes> Replay(int level, const std::filesystem::path& taps, int frames,
-                                 std::string& error) {
+                                 const Prepare& prepare, std::string& error) {
     Options options = LevelOptions(level);
     options.autostart = true;
     options.replay = taps;
     return Time(
-        options, frames, [](engine::World&) {}, [] { return LevelOver(); }, error);
+        options, frames, prepare, [] { return LevelOver(); }, error);
 }
 
 std::optional<FrameTimes> Menu(int level, int frames, std::string& error) {
     return Time(LevelOptions(level), frames, error);
 }
 
+std::filesystem::path TapsFile(const std::string& name) {
+    return ScratchFolder().Path() / (name + ".replay");
+}
+
 void BM_LevelFrame(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     int level = static_cast<int>(state.range(0));
-    std::filesystem::path taps =
-        ScratchFolder().Path() / ("level-" + std::to_string(level) + ".replay");
+    std::filesystem::path taps = TapsFile("level-" + std::to_string(level));
     std::string error;
-    std::optional<FrameTimes> bot = RecordBot(level, taps, error);
+    std::optional<FrameTimes> bot = RecordBot(level, taps, AsShipped, error);
     if (!bot || bot->status != "win") {
         state.SkipWithError(bot ? ("the bot did not win: " + bot->status).c_str() : error.c_str());
         return;
@@ -204,7 +220,7 @@ void BM_LevelFrame(benchmark::State& state) {
     std::vector<double> means, p95s, menus, allocations;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
-            std::optional<FrameTimes> played = Replay(level, taps, frames, error);
+            std::optional<FrameTimes> played = Replay(level, taps, frames, AsShipped, error);
             std::optional<FrameTimes> menu = Menu(level, frames, error);
             if (!played || !menu) {
                 state.SkipWithError(error.c_str());
@@ -243,7 +259,8 @@ std::vector<EnemyStage*> Stages(engine::World& world) {
     std::vector<EnemyStage*> stages;
     if (auto* route = world.FindFirst<WaypointsManager>())
         for (engine::Object* waypoint : route->GetObject().Children())
-            if (auto* stage = waypoint->GetComponentInChildren<EnemyStage>()) stages.push_back(stage);
+            if (auto* stage = waypoint->GetComponentInChildren<EnemyStage>())
+                stages.push_back(stage);
     return stages;
 }
 
@@ -265,31 +282,56 @@ void MultiplyEnemies(engine::World& world, int copies) {
     }
 }
 
+// The character cannot die, so that the bot plays every stop through however
+// many enemies shoot at it.
+void Immortal(engine::World& world) {
+    if (auto* controller = world.FindFirst<PlayerController>())
+        controller->AmountOfEnemyShotsBeforeDie = INT_MAX;
+}
+
+// The bot plays the crowded level once, to its end (the character cannot die);
+// its taps then play it again without it, as BM_LevelFrame does, and so does
+// the level with its own enemies, the baseline.
 void BM_LevelOneCrowded(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     int factor = static_cast<int>(state.range(0));
-    Options options = LevelOptions(1);
-    options.autostart = true;
-    options.autoplay = true;
+    Prepare crowd = [factor](engine::World& world) {
+        Immortal(world);
+        MultiplyEnemies(world, factor - 1);
+    };
+    Prepare shipped_crowd = [](engine::World& world) { Immortal(world); };
+    std::filesystem::path taps = TapsFile("crowded-" + std::to_string(factor));
+    std::filesystem::path shipped_taps = TapsFile("crowded-1-shipped");
     std::string error;
-    std::vector<double> means, shipped;
+    std::optional<FrameTimes> bot = RecordBot(1, taps, crowd, error, kCrowdedFrameCap);
+    std::optional<FrameTimes> shipped_bot =
+        RecordBot(1, shipped_taps, shipped_crowd, error, kCrowdedFrameCap);
+    if (!bot || !shipped_bot) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    int frames = static_cast<int>(bot->ms.size());
+    int shipped_frames = static_cast<int>(shipped_bot->ms.size());
+    std::vector<double> means, p95s, shipped;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
-            auto crowded = Time(
-                options, kLevelFrameCap,
-                [&](engine::World& world) { MultiplyEnemies(world, factor - 1); },
-                [] { return false; }, error);
-            auto plain = Time(options, kLevelFrameCap, error);
+            auto crowded = Replay(1, taps, frames, crowd, error);
+            auto plain = Replay(1, shipped_taps, shipped_frames, shipped_crowd, error);
             if (!crowded || !plain) {
                 state.SkipWithError(error.c_str());
                 return;
             }
             means.push_back(crowded->Mean());
+            p95s.push_back(crowded->Percentile95());
             shipped.push_back(plain->Mean());
             state.SetIterationTime(crowded->Mean() * 1e-3);
         }
     }
+    state.counters["frames"] = frames;
+    state.counters["won"] = bot->status == "win" ? 1 : 0;
     state.counters["mean_ms"] = Median(means);
+    state.counters["p95_ms"] = Median(p95s);
+    state.counters["bot_ms"] = bot->Mean();
     state.counters["ratio_to_x1"] = Median(means) / Median(shipped);
 }
 BENCHMARK(BM_LevelOneCrowded)
@@ -330,9 +372,8 @@ struct CrowdedStop {
         }
         for (const engine::Ref<engine::Object>& entry : stage.Enemies)
             if (entry) world.Destroy(entry.Get());
-        auto* controller = world.FindFirst<PlayerController>();
-        controller->AmountOfEnemyShotsBeforeDie = INT_MAX;
-        player = &controller->GetObject();
+        Immortal(world);
+        player = &world.FindFirst<PlayerController>()->GetObject();
     }
 
     void Wake() {
@@ -373,7 +414,8 @@ std::optional<StopCost> TimeStop(int count, std::string& error) {
                      }) *
                      1e3 / kStopActiveFrames;
     if (GameManager::Status != GameStatus::playing) {
-        error = "the stop did not keep playing: " + std::string(GameStatusName(GameManager::Status));
+        error =
+            "the stop did not keep playing: " + std::string(GameStatusName(GameManager::Status));
         return std::nullopt;
     }
     return cost;
@@ -424,6 +466,7 @@ std::optional<FrameTimes> Steady(const Options& options, std::string& error) {
     for (int frame = 0; frame < kSteadyWarmup; ++frame)
         session.Frame();
     FrameTimes times;
+    times.ms.reserve(kSteadyFrames);  // the measurement itself allocates nothing
     testing_support::AllocationScope allocations;
     for (int frame = 0; frame < kSteadyFrames; ++frame)
         times.ms.push_back(SecondsOf([&] { session.Frame(); }) * 1e3);
