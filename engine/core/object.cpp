@@ -87,6 +87,7 @@ std::unique_ptr<Object> Object::Detach() {
 
 void Object::AttachTo(Object* parent, std::unique_ptr<Object> self, int index) {
     parent_ = parent;
+    ++world_->hierarchy_changes_;
     auto& siblings = Siblings();
     if (index < 0 || index >= static_cast<int>(siblings.size())) {
         siblings.push_back(std::move(self));

@@ -136,6 +136,9 @@ class World {
     // Counts the tags that objects of this world took: a lookup by tag cached
     // by its user is fresh while this stays the same.
     uint64_t TagChanges() const { return tag_changes_; }
+    // Counts the moves of objects to another parent or place among their
+    // siblings: what depends on the shape of the tree is fresh while it stays.
+    uint64_t HierarchyChanges() const { return hierarchy_changes_; }
 
   private:
     friend class Object;
@@ -186,6 +189,7 @@ class World {
     std::optional<std::pair<SceneSource, int>> pending_load_;
     uint64_t next_sequence_ = 1;
     uint64_t tag_changes_ = 0;
+    uint64_t hierarchy_changes_ = 0;
     // Activation, starts and destruction run hooks that may come back to them.
     struct WakeEntry {
         int order;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/physics/simulation.hpp"
@@ -135,8 +136,8 @@ class SimWorld final : public btDiscreteDynamicsWorld {
     void updateAabbs() override;
     // Before a step: where each sweeping object's sweep starts. After it: which
     // moved, and the sweeps of the trigger pairs that do not overlap now.
-    void BeginSweeps();
-    void EndSweeps();
+    void BeginSweeps(std::span<SimObject* const> sweepers);
+    void EndSweeps(std::span<SimObject* const> sweepers);
 };
 
 }  // namespace engine::detail

@@ -115,6 +115,7 @@ struct Simulation::Impl {
     btVector3 gravity{0.0f, -9.81f, 0.0f};
     std::vector<std::unique_ptr<SimObject>> objects;
     std::vector<std::unique_ptr<SimJoint>> joints;
+    std::vector<SimObject*> sweepers;  // the objects with `sweeps` set, in the world
 
     Impl() {
         layer_masks.fill(~0u);
@@ -448,6 +449,7 @@ SimObject* Simulation::Create(SimUser user, SimGroup group, int layer, uint32_t 
 void Simulation::Park(SimObject* object) {
     assert(object->joints.empty() && "destroy the joints of an object before parking it");
     if (object->parked) return;
+    SetSwept(object, false);
     impl_->RemoveFromWorld(*object);
     object->parked = true;
 }
@@ -456,6 +458,7 @@ void Simulation::Destroy(SimObject* object) {
     assert(object->joints.empty() && "destroy the joints of an object before the object");
     while (!object->joints.empty())
         impl_->RemoveJoint(object->joints.back());
+    SetSwept(object, false);
     if (!object->parked) impl_->RemoveFromWorld(*object);
     auto& objects = impl_->objects;
     std::size_t index = object->index;
@@ -517,8 +520,13 @@ void Simulation::SetCharacter(SimObject* object, uint32_t character) {
 }
 
 void Simulation::SetSwept(SimObject* object, bool swept) {
-    if (object->sweeps == swept) return;
+    if (object->sweeps == swept || object->parked) return;
     object->sweeps = swept;
+    if (swept) {
+        impl_->sweepers.push_back(object);
+    } else {
+        std::erase(impl_->sweepers, object);
+    }
     object->last_step = object->object->getWorldTransform();
     object->moved_in_step = false;
 }
@@ -616,10 +624,10 @@ Vec3 Simulation::InertiaTimes(const SimObject* object, Vec3 v) const {
 }
 
 void Simulation::Step(float seconds) {
-    impl_->world.BeginSweeps();
+    impl_->world.BeginSweeps(impl_->sweepers);
     // Zero sub-steps: exactly one step of `seconds`, no interpolation.
     impl_->world.stepSimulation(seconds, 0, seconds);
-    impl_->world.EndSweeps();
+    impl_->world.EndSweeps(impl_->sweepers);
 }
 
 void Simulation::CollectTouches(std::vector<Touch>& out) const {

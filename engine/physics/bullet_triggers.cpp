@@ -224,10 +224,9 @@ void SimDispatcher::CollectTouches(std::vector<Touch>& out) const {
         pair->Collect(out);
 }
 
-void SimWorld::BeginSweeps() {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        SimObject& o = *ObjectOf(m_collisionObjects[i]);
-        if (!o.sweeps) continue;
+void SimWorld::BeginSweeps(std::span<SimObject* const> sweepers) {
+    for (SimObject* sweeper : sweepers) {
+        SimObject& o = *sweeper;
         const btTransform& now = o.object->getWorldTransform();
         if (MovesByHand(o)) {
             o.sweep_from = o.last_step;
@@ -240,12 +239,10 @@ void SimWorld::BeginSweeps() {
     }
 }
 
-void SimWorld::EndSweeps() {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        SimObject& o = *ObjectOf(m_collisionObjects[i]);
-        if (o.sweeps && !MovesByHand(o))
-            o.moved_in_step = Moved(o.sweep_from, o.object->getWorldTransform());
-    }
+void SimWorld::EndSweeps(std::span<SimObject* const> sweepers) {
+    for (SimObject* o : sweepers)
+        if (!MovesByHand(*o))
+            o->moved_in_step = Moved(o->sweep_from, o->object->getWorldTransform());
     static_cast<SimDispatcher*>(getDispatcher())->SweepMovers();
 }
 

@@ -117,6 +117,7 @@ struct PhysicsState {
     std::size_t active_joints = 0;
     std::vector<uint32_t> write_order;  // body slots, parents before children
     bool order_dirty = true;
+    uint64_t order_hierarchy = 0;  // World::HierarchyChanges() when last checked
     // Something joined, left or must be bound again since the last flush.
     bool registrations_changed = false;
 

@@ -123,7 +123,12 @@ void PhysicsState::PushCollider(uint32_t slot) {
     sim.SetChildPose(body.sim, record.child, {placed.position, placed.rotation});
 }
 
+// Depths change only when the tree does: while nothing moved to another parent
+// the order stands without a walk up from every body.
 void PhysicsState::RefreshWriteOrder() {
+    uint64_t hierarchy = owner.GetWorld().HierarchyChanges();
+    if (!order_dirty && hierarchy == order_hierarchy) return;
+    order_hierarchy = hierarchy;
     if (!order_dirty) {
         for (uint32_t slot : write_order) {
             if (Depth(bodies[slot].body->GetObject()) != bodies[slot].depth) {
