@@ -455,7 +455,7 @@ BENCHMARK(BM_CrowdedStop)
 
 // Steady frames --------------------------------------------------------------
 
-constexpr int kSteadyWarmup = 240;
+constexpr int kSteadyWarmup = 360;
 constexpr int kSteadyFrames = 300;
 
 // Allocations per frame over kSteadyFrames after kSteadyWarmup, and the time.
