@@ -2,14 +2,13 @@
 
 namespace engine {
 
+// The old scene's copies went with it. The handler is never removed: the world
+// owns this system and the event, and the event goes first.
 ObjectPools::ObjectPools(World& world) : world_(world) {
-    // The old scene's copies went with it.
-    scene_loaded_ = world_.SceneLoaded().Add([this](Scene&) { Forget(); });
+    world_.SceneLoaded().Add([this](Scene&) { Forget(); });
 }
 
-ObjectPools::~ObjectPools() {
-    world_.SceneLoaded().Remove(scene_loaded_);
-}
+ObjectPools::~ObjectPools() = default;
 
 uint64_t ObjectPools::KeyOf(const Object& object) {
     Handle handle = object.GetHandle();

@@ -53,7 +53,6 @@ class ObjectPools final : public EngineSystem {
     World& world_;
     std::unordered_map<const ObjectTemplate*, Pool> pools_;
     std::unordered_map<uint64_t, Made> made_;  // every copy Take() made, by handle
-    HandlerId scene_loaded_ = 0;
 };
 
 }  // namespace engine
