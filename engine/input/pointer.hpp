@@ -55,6 +55,10 @@ class PointerInput final : public EngineSystem {
 
     World& world_;
     std::deque<PointerEvent> queued_;  // kept sorted by frame, stable within a frame
+    // Events queued for the play before a pause began: the paused world's
+    // interface must not swallow them; they reach the play when it resumes.
+    std::deque<PointerEvent> held_back_;
+    bool was_paused_ = false;
     std::vector<PointerEvent> applied_;
     bool down_ = false;
     bool held_ = false;
