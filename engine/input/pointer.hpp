@@ -59,6 +59,13 @@ class PointerInput final : public EngineSystem {
     // interface must not swallow them; they reach the play when it resumes.
     std::deque<PointerEvent> held_back_;
     bool was_paused_ = false;
+    // The play's pointer while the pause lasts: the overlay gets a free pointer
+    // of its own, and the play finds its finger where it left it.
+    struct PlayPointer {
+        bool held = false;
+        int primary_finger = -1;
+        Vec2 position{0.0f};
+    } play_pointer_;
     std::vector<PointerEvent> applied_;
     bool down_ = false;
     bool held_ = false;
