@@ -48,8 +48,9 @@ services: deps $(RELEASE)/build.ninja
 test: build
 	ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure --no-tests=error
 
+# Fails when a benchmark fails, errors or skips (scripts/run-benchmarks).
 bench: build
-	@for b in $(RELEASE)/bench/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
+	@scripts/run-benchmarks $(RELEASE)/bench
 
 asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)

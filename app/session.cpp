@@ -64,6 +64,7 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
     world.SetBuildList(content.BuildList());
     // Layer names come from the project, so ray casts and masks can use them.
     world.System<engine::PhysicsWorld>().SetLayerNames(content.Project()->layers);
+    world.System<engine::PhysicsWorld>().SetTriggerLayers(content.Project()->trigger_layers);
     int last = static_cast<int>(world.BuildList().size()) - 1;
     if (options.scene_file) {
         std::optional<std::string> relative = ContentRelative(options, err);

@@ -32,6 +32,7 @@
 #include "engine/render/particle_effect.hpp"
 #include "engine/render/register.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/ui/register.hpp"
 
 namespace engine {
 namespace {
@@ -258,8 +259,10 @@ void MeasureFrames(benchmark::State& state, World& world) {
 
 void BM_RenderSandboxFrame(benchmark::State& state) {
     auto world = QuietWorld();
+    // The sandbox holds a canvas with its widgets besides the render types.
     TypeRegistry registry;
     RegisterRenderTypes(registry);
+    RegisterUiTypes(registry);
     ContentLibrary content(*world, RAILSTRIKE_CONTENT, registry);
     if (!world->LoadSceneNow(content.Source("scenes/render-sandbox.json"), -1)) {
         state.SkipWithError("the render sandbox does not load");

@@ -36,18 +36,23 @@ void AnimatedComponent::Queue(const std::shared_ptr<const AnimationClip>& clip,
 void AnimatedComponent::DeliverEvents() {
     if (pending_.empty()) return;
     std::shared_ptr<const AnimationClip> clip = std::move(pending_clip_);
-    std::vector<const AnimationEvent*> events = std::move(pending_);
     pending_clip_.reset();
-    pending_.clear();
+    // The events leave for a buffer of their own (kept from frame to frame); an
+    // operation called here may queue new ones for the next delivery.
+    std::vector<const AnimationEvent*> events = std::move(delivering_);
+    events.clear();
+    events.swap(pending_);
     Ref<Component> self(this);
     for (const AnimationEvent* event : events) {
-        if (!self || !IsActiveAndEnabled() || IsDestroyRequested()) return;
+        if (!self || !IsActiveAndEnabled() || IsDestroyRequested()) break;
         int called = InvokeOperation(GetObject(), event->Operation, ValueOf(event->Argument));
         if (called == 0 && clip->UnansweredEvents.First(event->Operation))
             Log::Warning("animation: no component of \"" + GetObject().Path() +
                          "\" has the operation \"" + event->Operation + "\" that the clip " +
                          AssetLabel(clip.get(), "\"" + clip->Name + "\"") + " calls");
     }
+    // Still there, it keeps the buffer; destroyed during a call, it is gone with it.
+    if (self) delivering_ = std::move(events);
 }
 
 void AnimationSystem::AfterRoutines() {

@@ -48,6 +48,7 @@ class AnimatedComponent : public Component {
     AnimationSystem* system_ = nullptr;
     std::shared_ptr<const AnimationClip> pending_clip_;  // keeps pending_ valid
     std::vector<const AnimationEvent*> pending_;
+    std::vector<const AnimationEvent*> delivering_;  // storage for DeliverEvents
 };
 
 class AnimationSystem final : public EngineSystem {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/math.hpp"
@@ -42,8 +43,8 @@ struct VoiceParams {
 struct VoiceStart {
     ClipRef clip;
     VoiceParams params;
-    bool one_shot = false;  // for records: overlaps what its source plays
-    std::string source;     // for records: the playing object's path
+    bool one_shot = false;    // for records: overlaps what its source plays
+    std::string_view source;  // for records: the playing object's path, for the call only
 };
 
 struct ListenerPose {

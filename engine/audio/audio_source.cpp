@@ -96,9 +96,21 @@ bool AudioSource::CanPlay(const char* operation) const {
     return false;
 }
 
+const std::string& AudioSource::Path() {
+    Playback& playback = playback_.value;
+    const Object& object = GetObject();
+    if (playback.path.empty() || playback.path_parent != object.Parent() ||
+        playback.path_name != object.Name()) {
+        playback.path = object.Path();
+        playback.path_name = object.Name();
+        playback.path_parent = object.Parent();
+    }
+    return playback.path;
+}
+
 void AudioSource::Start(const ClipRef& clip, float volume_scale, bool one_shot) {
     Voice voice{kNoVoice, volume_scale, one_shot};
-    VoiceStart start{clip, ParamsFor(voice), one_shot, GetObject().Path()};
+    VoiceStart start{clip, ParamsFor(voice), one_shot, Path()};
     voice.id = playback_.value.system->Backend().Start(start);
     if (voice.id != kNoVoice) playback_.value.voices.push_back(voice);
 }

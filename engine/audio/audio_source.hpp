@@ -6,6 +6,7 @@
 // while playing; they reach what plays at the end of the frame. A source stops
 // everything when it is disabled, its object deactivated or destroyed.
 
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
@@ -71,6 +72,11 @@ class AudioSource : public Component {
     struct Playback {
         AudioSystem* system = nullptr;  // set while live
         std::vector<Voice> voices;
+        // The object's path as the records name it, made again only when the
+        // object's name or parent changed: a play builds no string.
+        std::string path;
+        std::string path_name;
+        const Object* path_parent = nullptr;
     };
 
     bool CanPlay(const char* operation) const;
@@ -79,6 +85,7 @@ class AudioSource : public Component {
     void Sync();  // pushes the fields to every voice; lets ended voices go
     void Reap();
     void StopWhere(bool one_shots_too);
+    const std::string& Path();
 
     audio_detail::Unshared<Playback> playback_;
 };

@@ -12,15 +12,20 @@ VoiceId NullAudioBackend::Start(const VoiceStart& start) {
     if (!start.clip) return kNoVoice;
     Record(start);
     VoiceId id = next_id_++;
-    voices_[id] = Voice{start.clip, start.params, 0.0, real_now_(), false};
+    voices_.Add(id, Voice{start.clip, start.params, 0.0, real_now_(), false});
     return id;
 }
 
+// The records take their room once, and each source's path is kept once: a
+// steady run of plays allocates nothing.
 void NullAudioBackend::Record(const VoiceStart& start) {
+    if (plays_.capacity() < kMaxRecords) plays_.reserve(kMaxRecords);
     if (plays_.size() >= kMaxRecords)
         plays_.erase(plays_.begin(), plays_.begin() + static_cast<std::ptrdiff_t>(kMaxRecords / 2));
+    auto path = source_paths_.find(start.source);
+    if (path == source_paths_.end()) path = source_paths_.emplace(start.source).first;
     plays_.push_back({start.clip, start.params.gain, start.params.pitch, start.one_shot,
-                      start.params.loop, real_now_(), listener_gain_, start.source});
+                      start.params.loop, real_now_(), listener_gain_, *path});
 }
 
 // Rebases the voice at the present so the new pitch counts from now on.

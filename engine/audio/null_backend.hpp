@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
+#include "engine/audio/voice_table.hpp"
 
 namespace engine {
 
@@ -25,13 +27,13 @@ struct PlayRecord {
     bool loop = false;
     double real_time = 0.0;      // seconds, the world's real time when it started
     float listener_gain = 1.0f;  // the listener's gain then (0: sound switched off)
-    std::string source;          // the playing object's path
+    std::string_view source;     // the playing object's path (held by the backend)
 };
 
 class NullAudioBackend final : public AudioBackend {
   public:
     // Beyond this many records the oldest half is dropped (long headless runs).
-    static constexpr std::size_t kMaxRecords = 65536;
+    static constexpr std::size_t kMaxRecords = 4096;
 
     // `real_now` reads the listener's clock in seconds.
     explicit NullAudioBackend(std::function<double()> real_now);
@@ -69,8 +71,9 @@ class NullAudioBackend final : public AudioBackend {
     void Record(const VoiceStart& start);
 
     std::function<double()> real_now_;
-    std::map<VoiceId, Voice> voices_;
+    VoiceTable<Voice> voices_;
     std::vector<PlayRecord> plays_;
+    std::set<std::string, std::less<>> source_paths_;  // what records' sources point into
     ListenerPose listener_;
     float listener_gain_ = 1.0f;
     VoiceId next_id_ = 1;

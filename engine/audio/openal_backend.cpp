@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
+#include "engine/audio/voice_table.hpp"
 #include "engine/platform/log.hpp"
 
 namespace engine {
@@ -90,7 +91,7 @@ class OpenAlBackend final : public AudioBackend {
             voice.held = true;  // waits, silent, until its pitch rises above 0
         }
         VoiceId id = next_id_++;
-        voices_[id] = voice;
+        voices_.Add(id, voice);
         return id;
     }
 
@@ -256,7 +257,7 @@ class OpenAlBackend final : public AudioBackend {
     bool float_buffers_ = false;
     bool warned_full_ = false;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
-    std::unordered_map<VoiceId, Voice> voices_;
+    VoiceTable<Voice> voices_;
     std::vector<ALuint> free_sources_;
     VoiceId next_id_ = 1;
 };

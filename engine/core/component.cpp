@@ -7,7 +7,7 @@
 namespace engine {
 
 Component::~Component() {
-    if (!routines_.empty() && object_) object_->GetWorld().Routines().StopAll(*this);
+    if (first_routine_ && object_) object_->GetWorld().Routines().StopAll(*this);
     HandleTable::Release(handle_);
 }
 
@@ -46,7 +46,7 @@ void Component::StopRoutine(RoutineId id) {
 }
 
 void Component::StopAllRoutines() {
-    if (object_ && !routines_.empty()) object_->GetWorld().Routines().StopAll(*this);
+    if (object_ && first_routine_) object_->GetWorld().Routines().StopAll(*this);
 }
 
 }  // namespace engine

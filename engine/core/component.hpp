@@ -63,7 +63,7 @@ class Component {
     // Also safe from inside one of this component's routines: that routine ends at its
     // next wait.
     void StopAllRoutines();
-    std::size_t RunningRoutineCount() const { return routines_.size(); }
+    std::size_t RunningRoutineCount() const { return routine_count_; }
 
   protected:
     virtual void OnCreated() {}
@@ -96,7 +96,9 @@ class Component {
     bool start_queued_ = false;
     bool destroy_requested_ = false;
     bool destroyed_ = false;
-    std::vector<struct RoutineSlot*> routines_;
+    // The routines it owns, linked through their slots (starting one allocates no list).
+    struct RoutineSlot* first_routine_ = nullptr;
+    std::size_t routine_count_ = 0;
 };
 
 // The engine's way of calling hooks from outside the class (the physics and

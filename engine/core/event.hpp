@@ -4,6 +4,8 @@
 // - Handlers run in the order they were added.
 // - Removing a handler during a raise is safe; one removed before its turn is not
 //   called. Handlers added during a raise wait for the next raise.
+// - Raising copies nothing and allocates nothing: handlers added during a raise
+//   wait in a list of their own, so the list being raised never moves.
 // - A handler bound to a component is skipped, and dropped, once that component
 //   is destroyed, so a subscriber that forgets to remove itself does no harm.
 // - Raising with no handlers does nothing.
@@ -64,10 +66,12 @@ class Event final : public EventBase {
 
     void Remove(HandlerId id) {
         if (id == 0) return;
-        for (Entry& entry : entries_) {
-            if (entry.id == id) {
-                Drop(entry);
-                return;
+        for (std::vector<Entry>* list : {&entries_, &added_}) {
+            for (Entry& entry : *list) {
+                if (entry.id == id) {
+                    Drop(entry);
+                    return;
+                }
             }
         }
     }
@@ -76,10 +80,12 @@ class Event final : public EventBase {
     void Remove(C* owner, void (C::*method)(Args...)) {
         Handle owner_handle = OwnerHandle(owner);
         MethodKey key = KeyOf(method);
-        for (Entry& entry : entries_) {
-            if (entry.id != 0 && entry.owner == owner_handle && entry.method == key) {
-                Drop(entry);
-                return;
+        for (std::vector<Entry>* list : {&entries_, &added_}) {
+            for (Entry& entry : *list) {
+                if (entry.id != 0 && entry.owner == owner_handle && entry.method == key) {
+                    Drop(entry);
+                    return;
+                }
             }
         }
     }
@@ -88,31 +94,35 @@ class Event final : public EventBase {
         std::size_t count = entries_.size();
         ++raising_;
         for (std::size_t i = 0; i < count; ++i) {
-            if (entries_[i].id == 0) continue;
-            if (entries_[i].owner && !HandleTable::Resolve(entries_[i].owner)) {
-                Drop(entries_[i]);
+            Entry& entry = entries_[i];
+            if (entry.id == 0) continue;
+            if (entry.owner && !HandleTable::Resolve(entry.owner)) {
+                Drop(entry);
                 continue;
             }
-            // Copy: the handler may add handlers and reallocate the list.
-            Function call = entries_[i].function;
-            call(args...);
+            // Called in place: nothing is added to or erased from entries_ while
+            // raising, so the function stays where it is.
+            entry.function(args...);
         }
         if (--raising_ == 0) Compact();
     }
 
     std::size_t HandlerCount() const {
         std::size_t live = 0;
-        for (const Entry& entry : entries_)
-            if (entry.id != 0 && (!entry.owner || HandleTable::Resolve(entry.owner))) ++live;
+        for (const std::vector<Entry>* list : {&entries_, &added_})
+            for (const Entry& entry : *list)
+                if (entry.id != 0 && (!entry.owner || HandleTable::Resolve(entry.owner))) ++live;
         return live;
     }
 
     void Reset() override {
         if (raising_ > 0) {
-            for (Entry& entry : entries_)
-                Drop(entry);
+            for (std::vector<Entry>* list : {&entries_, &added_})
+                for (Entry& entry : *list)
+                    Drop(entry);
         } else {
             entries_.clear();
+            added_.clear();
         }
     }
 
@@ -145,7 +155,7 @@ class Event final : public EventBase {
 
     HandlerId Insert(Function function, Handle owner, MethodKey method) {
         HandlerId id = next_id_++;
-        entries_.push_back(Entry{id, owner, method, std::move(function)});
+        (raising_ > 0 ? added_ : entries_).push_back(Entry{id, owner, method, std::move(function)});
         return id;
     }
 
@@ -154,11 +164,16 @@ class Event final : public EventBase {
         if (raising_ == 0) Compact();
     }
 
+    // After the outermost raise: removed handlers go, added ones join in order.
     void Compact() {
         std::erase_if(entries_, [](const Entry& entry) { return entry.id == 0; });
+        for (Entry& entry : added_)
+            if (entry.id != 0) entries_.push_back(std::move(entry));
+        added_.clear();
     }
 
     std::vector<Entry> entries_;
+    std::vector<Entry> added_;  // during a raise
     HandlerId next_id_ = 1;
     int raising_ = 0;
 };

@@ -51,12 +51,11 @@ class HookList {
             std::erase_if(entries_, [](const Entry& e) { return e.component == nullptr; });
             blanked_ = false;
         }
-        if (!pending_.empty()) {
-            std::vector<Entry> added;
-            added.swap(pending_);
-            for (const Entry& e : added)
-                Add(*e.component, e.order, e.sequence);
-        }
+        // No longer walking: each goes straight into entries_, and pending_
+        // keeps its capacity for the next walk.
+        for (const Entry& e : pending_)
+            Add(*e.component, e.order, e.sequence);
+        pending_.clear();
     }
 
     std::size_t Size() const { return entries_.size() + pending_.size(); }

@@ -33,6 +33,12 @@ void Object::SetLayer(int layer) {
     layer_ = layer;
 }
 
+void Object::SetTag(std::string tag) {
+    if (tag_ == tag) return;
+    tag_ = std::move(tag);
+    ++world_->tag_changes_;
+}
+
 void Object::SetActive(bool active) {
     if (active_self_ == active) return;
     bool was_active = active_in_hierarchy_;
@@ -81,6 +87,7 @@ std::unique_ptr<Object> Object::Detach() {
 
 void Object::AttachTo(Object* parent, std::unique_ptr<Object> self, int index) {
     parent_ = parent;
+    ++world_->hierarchy_changes_;
     auto& siblings = Siblings();
     if (index < 0 || index >= static_cast<int>(siblings.size())) {
         siblings.push_back(std::move(self));

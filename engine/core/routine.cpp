@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
@@ -14,7 +15,46 @@ namespace {
 // See TimeState: frame times are sums of doubles.
 constexpr double kWaitTolerance = 1e-9;
 
+// Coroutine frames by size class: multiples of kFrameGrain bytes up to
+// kLargestPooled; larger frames (rare: a routine with big locals) come from the
+// heap each time. A freed frame holds the link to the next free one of its class.
+// Frames are never given back: the pool holds as many as were ever alive at once.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kLargestPooled = 4096;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+FreeFrame*& FreeList(std::size_t size_class) {
+    static FreeFrame* lists[kLargestPooled / kFrameGrain] = {};
+    return lists[size_class];
+}
+
+std::size_t SizeClass(std::size_t size) {
+    return (size + kFrameGrain - 1) / kFrameGrain - 1;
+}
+
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (size > kLargestPooled) return ::operator new(size);
+    std::size_t size_class = SizeClass(size);
+    FreeFrame*& list = FreeList(size_class);
+    if (!list) return ::operator new((size_class + 1) * kFrameGrain);
+    FreeFrame* frame = list;
+    list = frame->next;
+    return frame;
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (size > kLargestPooled) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame*& list = FreeList(SizeClass(size));
+    list = new (frame) FreeFrame{list};
+}
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle finished) noexcept {
     promise_type& promise = finished.promise();
@@ -97,7 +137,7 @@ RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
     slot->id = next_id_++;
     slot->alive = true;
     handle.promise().slot = slot;
-    owner.routines_.push_back(slot);
+    Link(owner, *slot);
     order_.push_back(slot);
     ++live_count_;
     RoutineId id = slot->id;
@@ -151,13 +191,30 @@ void RoutineScheduler::Finish(RoutineSlot& slot) {
     slot.current = {};
     slot.condition = nullptr;
     slot.alive = false;
-    if (slot.owner) std::erase(slot.owner->routines_, &slot);
+    if (slot.owner) Unlink(*slot.owner, slot);
     slot.owner = nullptr;
     --live_count_;
 }
 
+// New slots go first: the list runs from the newest routine to the oldest.
+void RoutineScheduler::Link(Component& owner, RoutineSlot& slot) {
+    slot.owner_previous = nullptr;
+    slot.owner_next = owner.first_routine_;
+    if (slot.owner_next) slot.owner_next->owner_previous = &slot;
+    owner.first_routine_ = &slot;
+    ++owner.routine_count_;
+}
+
+void RoutineScheduler::Unlink(Component& owner, RoutineSlot& slot) {
+    (slot.owner_previous ? slot.owner_previous->owner_next : owner.first_routine_) =
+        slot.owner_next;
+    if (slot.owner_next) slot.owner_next->owner_previous = slot.owner_previous;
+    slot.owner_previous = slot.owner_next = nullptr;
+    --owner.routine_count_;
+}
+
 void RoutineScheduler::Stop(Component& owner, RoutineId id) {
-    for (RoutineSlot* slot : owner.routines_) {
+    for (RoutineSlot* slot = owner.first_routine_; slot; slot = slot->owner_next) {
         if (slot->id == id) {
             Finish(*slot);
             return;
@@ -165,10 +222,18 @@ void RoutineScheduler::Stop(Component& owner, RoutineId id) {
     }
 }
 
+// Oldest first, as they were started. The next slot is taken before each
+// Finish, which unlinks the slot it ends (the running one stays linked until it
+// next waits).
 void RoutineScheduler::StopAll(Component& owner) {
-    std::vector<RoutineSlot*> owned = owner.routines_;
-    for (RoutineSlot* slot : owned)
+    RoutineSlot* oldest = owner.first_routine_;
+    while (oldest && oldest->owner_next)
+        oldest = oldest->owner_next;
+    for (RoutineSlot* slot = oldest; slot;) {
+        RoutineSlot* newer = slot->owner_previous;
         Finish(*slot);
+        slot = newer;
+    }
 }
 
 void RoutineScheduler::ResumeReady() {

@@ -17,6 +17,7 @@
 // owner stops it.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -43,6 +44,9 @@ struct RoutineSlot {
     std::function<bool()> condition;
     bool alive = false;
     bool running = false;
+    // The owner's other routines (Component keeps the first).
+    RoutineSlot* owner_previous = nullptr;
+    RoutineSlot* owner_next = nullptr;
 };
 
 class [[nodiscard]] Routine {
@@ -57,6 +61,11 @@ class [[nodiscard]] Routine {
     };
 
     struct promise_type {
+        // Frames come from free lists by size (routine.cpp): a routine started on
+        // every shot reuses the frame of one that ended. Main thread only.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         RoutineSlot* slot = nullptr;
         std::coroutine_handle<> parent;  // the routine awaiting this one, if any
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -138,6 +147,8 @@ class RoutineScheduler {
     void Suspend(RoutineSlot& slot, WaitKind kind, double seconds);
 
   private:
+    static void Link(Component& owner, RoutineSlot& slot);
+    static void Unlink(Component& owner, RoutineSlot& slot);
     bool Ready(const RoutineSlot& slot) const;
     void Resume(RoutineSlot& slot);
     void Finish(RoutineSlot& slot);

@@ -81,19 +81,19 @@ Object* World::Instantiate(const ObjectTemplate& source, Vec3 position, Quat rot
                            Object* parent) {
     Object* copy = Copy(source.Root(), parent);
     copy->transform.SetPositionAndRotation(position, rotation);
-    Wake(CollectComponents(*copy));
+    WakeTree(*copy);
     return copy;
 }
 
 Object* World::Instantiate(const ObjectTemplate& source, Object* parent) {
     Object* copy = Copy(source.Root(), parent);
-    Wake(CollectComponents(*copy));
+    WakeTree(*copy);
     return copy;
 }
 
 Object* World::Instantiate(const Object& source, Object* parent) {
     Object* copy = Copy(source, parent);
-    Wake(CollectComponents(*copy));
+    WakeTree(*copy);
     return copy;
 }
 
@@ -195,59 +195,66 @@ Object* World::Copy(const Object& source, Object* parent) {
     return Adopt(CloneDetached(source), parent, nullptr);
 }
 
-std::vector<Component*> World::CollectComponents(Object& root) {
-    std::vector<Component*> found;
+void World::CollectComponents(Object& root, std::vector<Component*>& out) {
     root.VisitTree([&](Object& object) {
         for (const auto& component : object.components_)
-            found.push_back(component.get());
+            out.push_back(component.get());
         return true;
     });
-    return found;
 }
 
 // Lifecycle -----------------------------------------------------------------
 
+void World::WakeTree(Object& root) {
+    auto components = component_scratch_.Take();
+    CollectComponents(root, *components);
+    Wake(*components);
+}
+
 void World::Attached(Component& component) {
     Object& object = component.GetObject();
-    if (object.IsLive() && object.ActiveInHierarchy()) Wake({&component});
+    Component* one = &component;
+    if (object.IsLive() && object.ActiveInHierarchy()) Wake({&one, 1});
 }
 
 void World::ActiveChanged(Object& object, bool was_active) {
     if (!object.IsLive() || was_active == object.ActiveInHierarchy()) return;
-    std::vector<Component*> components = CollectComponents(object);
+    auto components = component_scratch_.Take();
+    CollectComponents(object, *components);
     if (object.ActiveInHierarchy()) {
-        Wake(components);
+        Wake(*components);
         return;
     }
-    for (Component* component : components) {
+    for (Component* component : *components) {
         if (component->live_) Disable(*component);
     }
-    for (Component* component : components)
+    for (Component* component : *components)
         component->StopAllRoutines();
 }
 
 // Calls OnCreated (first time) and OnEnabled on components in execution order,
 // then scene order. Each one is checked at its turn: an earlier hook may have
 // deactivated, disabled or destroyed it.
-void World::Wake(const std::vector<Component*>& scene_order) {
-    std::vector<Handle> handles;
+void World::Wake(std::span<Component* const> scene_order) {
+    auto handles = handle_scratch_.Take();
     {
-        std::vector<Component*> sorted;
+        auto sorted = wake_scratch_.Take();
         for (Component* component : scene_order) {
             if (component->sequence_ == 0) {
                 // Fixed from here on: every hook of this component runs at this order.
                 component->sequence_ = next_sequence_++;
                 component->order_ = component->Type().execution_order;
             }
-            sorted.push_back(component);
+            sorted->push_back(
+                {component->order_, static_cast<uint32_t>(sorted->size()), component});
         }
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Component* a, const Component* b) {
-            return a->order_ < b->order_;
+        std::sort(sorted->begin(), sorted->end(), [](const WakeEntry& a, const WakeEntry& b) {
+            return a.order != b.order ? a.order < b.order : a.position < b.position;
         });
-        for (Component* component : sorted)
-            handles.push_back(component->GetHandle());
+        for (const WakeEntry& entry : *sorted)
+            handles->push_back(entry.component->GetHandle());
     }
-    for (Handle handle : handles) {
+    for (Handle handle : *handles) {
         auto* component = static_cast<Component*>(HandleTable::Resolve(handle));
         if (!component) continue;
         Object& object = component->GetObject();
@@ -299,15 +306,16 @@ void World::UnregisterHooks(Component& component) {
 
 void World::RunStarts() {
     while (!start_queue_.empty()) {
-        std::vector<Component*> batch;
-        batch.swap(start_queue_);
-        std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+        auto batch = component_scratch_.Take();
+        batch->swap(start_queue_);  // the queue takes the lease's empty buffer
+        // Sequences are unique: the order is total, so an unstable sort is exact.
+        std::sort(batch->begin(), batch->end(), [](const Component* a, const Component* b) {
             return a->order_ != b->order_ ? a->order_ < b->order_ : a->sequence_ < b->sequence_;
         });
-        std::vector<Handle> handles;
-        for (Component* component : batch)
-            handles.push_back(component->GetHandle());
-        for (Handle handle : handles) {
+        auto handles = handle_scratch_.Take();
+        for (Component* component : *batch)
+            handles->push_back(component->GetHandle());
+        for (Handle handle : *handles) {
             auto* component = static_cast<Component*>(HandleTable::Resolve(handle));
             if (!component) continue;
             component->start_queued_ = false;
@@ -324,9 +332,9 @@ void World::RunStarts() {
 void World::ProcessDestroyQueue() {
     // OnDestroyed hooks may ask for more destruction: keep going until none is left.
     while (!destroy_queue_.empty()) {
-        std::vector<DestroyRequest> batch;
-        batch.swap(destroy_queue_);
-        for (const DestroyRequest& request : batch) {
+        auto batch = destroy_scratch_.Take();
+        batch->swap(destroy_queue_);
+        for (const DestroyRequest& request : *batch) {
             void* target = HandleTable::Resolve(request.handle);
             if (!target) continue;  // already gone with a destroyed parent
             if (request.is_component) {
@@ -339,10 +347,11 @@ void World::ProcessDestroyQueue() {
 }
 
 void World::DestroyNow(Object& object) {
-    std::vector<Component*> components = CollectComponents(object);
-    for (Component* component : components)
+    auto components = component_scratch_.Take();
+    CollectComponents(object, *components);
+    for (Component* component : *components)
         if (component->live_) Disable(*component);
-    for (Component* component : components) {
+    for (Component* component : *components) {
         if (component->created_ && !component->destroyed_) {
             component->destroyed_ = true;
             ComponentHooks::Destroyed(*component);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -28,6 +29,7 @@
 #include "engine/core/problem.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scratch.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/main_thread_queue.hpp"
 
@@ -167,6 +169,12 @@ class World {
     MainThreadQueue& MainThread() { return main_thread_; }
     // Components that take part in OnFrame now (types without OnFrame never do).
     std::size_t FrameHookCount() const { return frame_hooks_.Size(); }
+    // Counts the tags that objects of this world took: a lookup by tag cached
+    // by its user is fresh while this stays the same.
+    uint64_t TagChanges() const { return tag_changes_; }
+    // Counts the moves of objects to another parent or place among their
+    // siblings: what depends on the shape of the tree is fresh while it stays.
+    uint64_t HierarchyChanges() const { return hierarchy_changes_; }
 
   private:
     friend class Object;
@@ -176,7 +184,8 @@ class World {
     void ForEachSystem(F&& call);
     void Attached(Component& component);
     void ActiveChanged(Object& object, bool was_active);
-    void Wake(const std::vector<Component*>& scene_order);
+    void Wake(std::span<Component* const> scene_order);
+    void WakeTree(Object& root);
     void Enable(Component& component);
     void Disable(Component& component);
     void RegisterHooks(Component& component);
@@ -193,7 +202,8 @@ class World {
     void EndFrame();  // deferred destruction, then a requested load
     void FailLoad(Problems problems);
     Object* Copy(const Object& source, Object* parent);
-    static std::vector<Component*> CollectComponents(Object& root);
+    // Every component of `root`'s tree, in scene order, appended to `out`.
+    static void CollectComponents(Object& root, std::vector<Component*>& out);
 
     TimeState time_;
     RoutineScheduler routines_;
@@ -220,6 +230,18 @@ class World {
     std::vector<DestroyRequest> destroy_queue_;
     std::optional<std::pair<SceneSource, int>> pending_load_;
     uint64_t next_sequence_ = 1;
+    uint64_t tag_changes_ = 0;
+    uint64_t hierarchy_changes_ = 0;
+    // Activation, starts and destruction run hooks that may come back to them.
+    struct WakeEntry {
+        int order;
+        uint32_t position;  // in scene order: ties keep it
+        Component* component;
+    };
+    ScratchVectors<Component*> component_scratch_;
+    ScratchVectors<WakeEntry> wake_scratch_;
+    ScratchVectors<Handle> handle_scratch_;
+    ScratchVectors<DestroyRequest> destroy_scratch_;
 };
 
 // Game-facing shorthands over the current world.

@@ -145,6 +145,7 @@ bool ContentLibrary::LoadProject(Problems& problems) {
     const Json& root = document->Root();
     ProjectInfo project;
     std::size_t before = problems.ErrorCount();
+    const Json* trigger_layers = nullptr;
     auto error = [&](const std::string& pointer, const std::string& message) {
         problems.Error(file, pointer, message);
     };
@@ -179,6 +180,8 @@ bool ContentLibrary::LoadProject(Problems& problems) {
                     project.layers[static_cast<std::size_t>(number)] = name.get<std::string>();
                 }
             }
+        } else if (key == "trigger_layers" && value.is_array()) {
+            trigger_layers = &value;
         } else if (key == "tags" && value.is_array()) {
             for (std::size_t i = 0; i < value.size(); ++i) {
                 if (!value[i].is_string()) {
@@ -194,7 +197,21 @@ bool ContentLibrary::LoadProject(Problems& problems) {
             error(PointerAppend("", key), "unexpected \"" + key +
                                               "\": project.json holds \"version\" (a string), "
                                               "\"scenes\" (a list), \"layers\" (an object), "
-                                              "\"tags\" (a list) and \"settings\" (an object)");
+                                              "\"trigger_layers\" (a list), \"tags\" (a list) "
+                                              "and \"settings\" (an object)");
+        }
+    }
+    // Read once every layer is named, whatever the order of the keys.
+    if (trigger_layers) {
+        for (std::size_t i = 0; i < trigger_layers->size(); ++i) {
+            const Json& name = (*trigger_layers)[i];
+            int layer = name.is_string() ? project.LayerIndex(name.get<std::string>()) : -1;
+            if (layer < 0) {
+                error(PointerAppend("/trigger_layers", i),
+                      "expected the name of a layer listed in \"layers\", found " + Describe(name));
+            } else {
+                project.trigger_layers |= 1u << layer;
+            }
         }
     }
     if (project.scenes.empty() && problems.ErrorCount() == before)

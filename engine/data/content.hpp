@@ -35,6 +35,7 @@ struct ProjectInfo {
     std::string version;
     std::vector<std::string> scenes;       // the build list; index 0 is the boot scene
     std::array<std::string, 32> layers{};  // "" where unnamed
+    uint32_t trigger_layers = 0;           // bit i: triggers on layer i pair with triggers
     std::vector<std::string> tags;         // besides "Untagged"
     Json settings = Json::object();        // service addresses and keys
 

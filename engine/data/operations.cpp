@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/scratch.hpp"
 #include "engine/platform/log.hpp"
 
 namespace engine {
@@ -16,10 +17,14 @@ bool CallOperation(Component& component, const TypeInfo& type, std::string_view 
     Problems problems;
     ReadContext context;
     context.problems = &problems;
-    context.file = "operation " + std::string(name) + " on " + component.GetObject().Path();
     auto call = operation->bind(argument, context);
     if (!call) {
-        for (const std::string& line : problems.Formatted())
+        // Bound again to say where: only a call that fails pays for the label.
+        Problems told;
+        context.problems = &told;
+        context.file = "operation " + std::string(name) + " on " + component.GetObject().Path();
+        operation->bind(argument, context);
+        for (const std::string& line : told.Formatted())
             Log::Error(line);
         return false;
     }
@@ -29,14 +34,29 @@ bool CallOperation(Component& component, const TypeInfo& type, std::string_view 
 
 }  // namespace
 
+namespace {
+
+// Snapshots of handles, in storage reused from call to call (an operation may
+// call operations in turn: each depth has its own).
+ScratchVectors<Ref<Component>>& Snapshots() {
+    static ScratchVectors<Ref<Component>> snapshots;
+    return snapshots;
+}
+
+void Snapshot(const Object& object, std::vector<Ref<Component>>& out) {
+    for (const auto& component : object.Components())
+        out.emplace_back(component.get());
+}
+
+}  // namespace
+
 int InvokeOperation(Object& object, std::string_view name, const Json* argument,
                     const TypeRegistry& registry) {
     int called = 0;
     // A call may add or remove components of the object: walk a snapshot of handles.
-    std::vector<Ref<Component>> components;
-    for (const auto& component : object.Components())
-        components.emplace_back(component.get());
-    for (const Ref<Component>& ref : components) {
+    auto components = Snapshots().Take();
+    Snapshot(object, *components);
+    for (const Ref<Component>& ref : *components) {
         Component* component = ref.Get();
         const TypeInfo* type = component ? registry.Find(*component) : nullptr;
         if (type && CallOperation(*component, *type, name, argument)) ++called;
@@ -56,10 +76,9 @@ bool OperationBinding::Invoke() const {
     Object* object = target.Get();
     if (!object) return false;
     const TypeRegistry& types = registry ? *registry : TypeRegistry::Global();
-    std::vector<Ref<Component>> components;
-    for (const auto& component : object->Components())
-        components.emplace_back(component.get());
-    for (const Ref<Component>& ref : components) {
+    auto components = Snapshots().Take();
+    Snapshot(*object, *components);
+    for (const Ref<Component>& ref : *components) {
         Component* component = ref.Get();
         const TypeInfo* type = component ? types.Find(*component) : nullptr;
         if (!type || !type->FindOperation(operation)) continue;

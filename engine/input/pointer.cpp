@@ -1,6 +1,7 @@
 #include "engine/input/pointer.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -18,6 +19,27 @@ void PointerInput::QueueNow(PointerAction action, Vec2 position, int finger) {
 
 // Runs before time advances: the frame beginning is FrameCount() + 1.
 void PointerInput::BeforeFrame() {
+    if (world_.Paused() != was_paused_) {
+        was_paused_ = world_.Paused();
+        if (was_paused_) {
+            held_back_.swap(queued_);  // held_back_ was emptied when the last pause ended
+            play_pointer_ = {held_, primary_finger_, position_};
+            held_ = false;
+            primary_finger_ = -1;
+        } else {
+            held_ = play_pointer_.held;
+            primary_finger_ = play_pointer_.primary_finger;
+            position_ = play_pointer_.position;
+            // Merged by frame, the held ones first within a frame: they came first.
+            std::deque<PointerEvent> merged;
+            std::merge(
+                held_back_.begin(), held_back_.end(), queued_.begin(), queued_.end(),
+                std::back_inserter(merged),
+                [](const PointerEvent& a, const PointerEvent& b) { return a.frame < b.frame; });
+            queued_.swap(merged);
+            held_back_.clear();
+        }
+    }
     uint64_t frame = world_.GetTime().FrameCount() + 1;
     down_ = false;
     up_ = false;

@@ -55,6 +55,17 @@ class PointerInput final : public EngineSystem {
 
     World& world_;
     std::deque<PointerEvent> queued_;  // kept sorted by frame, stable within a frame
+    // Events queued for the play before a pause began: the paused world's
+    // interface must not swallow them; they reach the play when it resumes.
+    std::deque<PointerEvent> held_back_;
+    bool was_paused_ = false;
+    // The play's pointer while the pause lasts: the overlay gets a free pointer
+    // of its own, and the play finds its finger where it left it.
+    struct PlayPointer {
+        bool held = false;
+        int primary_finger = -1;
+        Vec2 position{0.0f};
+    } play_pointer_;
     std::vector<PointerEvent> applied_;
     bool down_ = false;
     bool held_ = false;

@@ -59,8 +59,14 @@ void Ragdoll::AddPart(RigidBody& body) {
     if (!limp_) body.IsKinematic = true;
 }
 
+// The rig is one character: its parts never collide with or enter one another.
 void Ragdoll::OnCreated() {
     Collect();
+    GetObject().GetWorld().System<PhysicsWorld>().AddCharacter(GetObject());
+}
+
+void Ragdoll::OnDestroyed() {
+    GetObject().GetWorld().System<PhysicsWorld>().RemoveCharacter(GetObject());
 }
 
 void Ragdoll::OnAfterFrame() {

@@ -21,6 +21,9 @@
 //
 // Going limp and leaving happen at once; the physics sees the new mode at its next
 // step (velocities are set at once).
+//
+// The root and everything below it are one character to the physics: no two
+// colliders of the rig pair, whether limp or not (PhysicsWorld::AddCharacter).
 
 #include <vector>
 
@@ -57,6 +60,7 @@ class Ragdoll : public Component {
   protected:
     void OnCreated() override;
     void OnAfterFrame() override;
+    void OnDestroyed() override;
 
   private:
     struct Sample {

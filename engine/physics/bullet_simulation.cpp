@@ -7,16 +7,18 @@
 //   pair static and kinematic objects) and layers are honoured.
 // - No motion states: the library would overwrite kinematic poses from them.
 // - Kinematic bodies never sleep (DISABLE_DEACTIVATION) or they stop moving.
+// - Trigger pairs, swept bounds and sweeps are bullet_triggers.cpp's: the
+//   dispatcher and the world here are its subclasses.
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <new>
 
-#include "engine/physics/simulation.hpp"
+#include "engine/physics/bullet_internals.hpp"
 
 namespace engine::detail {
 namespace {
@@ -28,25 +30,6 @@ constexpr float kDefaultMargin = 0.04f;
 constexpr float kLimitSoftness = 1.0f;
 constexpr float kLimitBias = 0.6f;
 constexpr float kLimitRelaxation = 1.0f;
-
-btVector3 ToBt(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-Vec3 FromBt(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-btQuaternion ToBt(Quat q) {
-    return {q.x, q.y, q.z, q.w};
-}
-Quat FromBt(const btQuaternion& q) {
-    return Quat(q.w(), q.x(), q.y(), q.z());
-}
-btTransform ToBt(Pose pose) {
-    return btTransform(ToBt(pose.rotation), ToBt(pose.position));
-}
-Pose FromBt(const btTransform& t) {
-    return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
-}
 
 constexpr int Bit(SimGroup group) {
     return 1 << static_cast<int>(group);
@@ -68,14 +51,6 @@ constexpr std::array<int, 5> kPairableGroups = {
     kDynamic | kKinematic | kBodyTrigger,      // StaticTrigger
     kAllGroups,                                // BodyTrigger
 };
-
-bool IsTriggerGroup(SimGroup group) {
-    return group == SimGroup::StaticTrigger || group == SimGroup::BodyTrigger;
-}
-
-bool IsBodyGroup(SimGroup group) {
-    return group == SimGroup::Dynamic || group == SimGroup::Kinematic;
-}
 
 std::unique_ptr<btConvexShape> MakeShape(const ShapeDesc& desc) {
     switch (desc.kind) {
@@ -119,48 +94,6 @@ bool IsUnoffset(const ShapeDesc& desc) {
 
 }  // namespace
 
-struct SimJoint {
-    std::unique_ptr<btTypedConstraint> constraint;
-    SimObject* a = nullptr;
-    SimObject* b = nullptr;
-};
-
-struct SimObject {
-    SimUser user;
-    SimGroup group = SimGroup::Static;
-    int layer = 0;
-    uint32_t owner = 0;
-    std::size_t index = 0;  // in Impl::objects
-    BodyParams params;
-    std::vector<ShapeDesc> descs;
-    // Shapes before the object: the object holds raw pointers to them.
-    std::vector<std::unique_ptr<btConvexShape>> children;
-    std::unique_ptr<btCompoundShape> compound;  // unless exactly one unoffset shape
-    std::unique_ptr<btCollisionObject> object;
-    btRigidBody* body = nullptr;  // `object` when it is a rigid body
-    std::vector<SimJoint*> joints;
-
-    bool IsTrigger() const { return IsTriggerGroup(group); }
-    btCollisionShape* RootShape() const {
-        return compound ? static_cast<btCollisionShape*>(compound.get()) : children.front().get();
-    }
-    int ChildOf(int index) const {
-        return compound && index >= 0 && index < static_cast<int>(children.size()) ? index : 0;
-    }
-};
-
-namespace {
-
-SimObject* ObjectOf(const btCollisionObject* object) {
-    return static_cast<SimObject*>(object->getUserPointer());
-}
-
-SimObject* ObjectOf(const btBroadphaseProxy* proxy) {
-    return ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-}
-
-}  // namespace
-
 struct Simulation::Impl {
     struct PairFilter final : btOverlapFilterCallback {
         const Impl* impl = nullptr;
@@ -170,36 +103,46 @@ struct Simulation::Impl {
     };
 
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    SimDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    SimWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
     // The other side of joints that hold a body to the world.
     btRigidBody anchor{0.0f, nullptr, nullptr};
     std::array<uint32_t, 32> layer_masks;
+    uint32_t trigger_layers = 0;
     btVector3 gravity{0.0f, -9.81f, 0.0f};
     std::vector<std::unique_ptr<SimObject>> objects;
     std::vector<std::unique_ptr<SimJoint>> joints;
+    std::vector<SimObject*> sweepers;  // the objects with `sweeps` set, in the world
 
     Impl() {
         layer_masks.fill(~0u);
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(gravity);
+        // Bounds of sleeping and unmoved objects are kept (SimWorld::updateAabbs).
+        world.setForceUpdateAllAabbs(false);
     }
 
     ~Impl() {
         while (!joints.empty())
             RemoveJoint(joints.back().get());
         for (auto& object : objects)
-            RemoveFromWorld(*object);
+            if (!object->parked) RemoveFromWorld(*object);
     }
 
+    // Besides the groups and layers: nothing pairs within one body or one
+    // character, and two triggers only when one's layer asks for it.
     bool Pairable(const SimObject& a, const SimObject& b) const {
         if (!(kPairableGroups[static_cast<int>(a.group)] & Bit(b.group))) return false;
         if (a.owner != 0 && a.owner == b.owner) return false;
+        if (a.character != 0 && a.character == b.character) return false;
         if (a.children.empty() || b.children.empty()) return false;
+        if (a.IsTrigger() && b.IsTrigger() &&
+            !(((trigger_layers >> (a.layer & 31)) | (trigger_layers >> (b.layer & 31))) & 1u))
+            return false;
         return (layer_masks[a.layer & 31] >> (b.layer & 31)) & 1u;
     }
 
@@ -353,31 +296,6 @@ struct Simulation::Impl {
     }
 
     btRigidBody& BodyOrAnchor(SimObject* o) { return o ? *o->body : anchor; }
-
-    // Shapes along a sweep that form a trigger pair with the moving object.
-    struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
-        TriggerSweep(const Impl& impl, const SimObject& moving, std::vector<ShapeRef>& out)
-            : impl(impl), moving(moving), out(out) {}
-
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const SimObject* other = ObjectOf(proxy);
-            if (other == &moving) return false;
-            if (!moving.IsTrigger() && !other->IsTrigger()) return false;
-            return impl.Pairable(moving, *other);
-        }
-
-        // Keeps the closest fraction at 1 so that every shape along the sweep reports.
-        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
-            const SimObject* other = ObjectOf(result.m_hitCollisionObject);
-            int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
-            out.push_back({other->user, other->ChildOf(child)});
-            return m_closestHitFraction;
-        }
-
-        const Impl& impl;
-        const SimObject& moving;
-        std::vector<ShapeRef>& out;
-    };
 };
 
 namespace {
@@ -461,43 +379,87 @@ void Simulation::SetLayerMasks(const std::array<uint32_t, 32>& masks) {
         impl_->Refilter(*object);
 }
 
-SimObject* Simulation::Create(SimUser user, SimGroup group, int layer, uint32_t owner, Pose pose,
-                              std::span<const ShapeDesc> shapes, const BodyParams* body) {
+void Simulation::SetTriggerLayers(uint32_t layers) {
+    if (layers == impl_->trigger_layers) return;
+    impl_->trigger_layers = layers;
+    for (auto& object : impl_->objects)
+        if (object->IsTrigger()) impl_->Refilter(*object);
+}
+
+SimObject* Simulation::Create(SimUser user, SimGroup group, int layer, uint32_t owner,
+                              uint32_t character, Pose pose, std::span<const ShapeDesc> shapes,
+                              const BodyParams* body, SimObject* parked) {
     assert((body != nullptr) == IsBodyGroup(group) && "bodies need parameters, others none");
-    auto made = std::make_unique<SimObject>();
-    SimObject& o = *made;
+    assert((!parked || (parked->parked && (parked->body != nullptr) == IsBodyGroup(group))) &&
+           "only a parked object of the same kind is made again");
+    std::unique_ptr<SimObject> made;
+    if (!parked) made = std::make_unique<SimObject>();
+    SimObject& o = parked ? *parked : *made;
     o.user = user;
     o.group = group;
     o.layer = layer;
     o.owner = owner;
-    impl_->BuildShapes(o, shapes);
+    o.character = character;
+    o.last_step = ToBt(pose);
+    o.sweeps = false;
+    o.moved_in_step = false;
+    o.swept_bounds = false;
+    o.was_awake = false;
+    ++o.motion;
+    // Same shapes as when parked (the usual case): kept, with their storage.
+    if (o.children.empty() ||
+        !std::equal(shapes.begin(), shapes.end(), o.descs.begin(), o.descs.end()))
+        impl_->BuildShapes(o, shapes);
     if (IsBodyGroup(group)) {
         o.params = *body;
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, o.RootShape());
         info.m_startWorldTransform = ToBt(pose);
-        auto rigid = std::make_unique<btRigidBody>(info);
-        o.body = rigid.get();
-        o.object = std::move(rigid);
+        if (o.body) {
+            // Made again in its own storage: a body fresh from construction.
+            o.body->~btRigidBody();
+            new (o.body) btRigidBody(info);
+        } else {
+            auto rigid = std::make_unique<btRigidBody>(info);
+            o.body = rigid.get();
+            o.object = std::move(rigid);
+        }
         impl_->ConfigureBody(o);
     } else {
-        o.object = std::make_unique<btCollisionObject>();
+        if (o.object) {
+            o.object->~btCollisionObject();
+            new (o.object.get()) btCollisionObject();
+        } else {
+            o.object = std::make_unique<btCollisionObject>();
+        }
         o.object->setWorldTransform(ToBt(pose));
         o.object->setInterpolationWorldTransform(ToBt(pose));
         o.object->setCollisionShape(o.RootShape());
         impl_->ConfigureObject(o);
     }
     o.object->setUserPointer(&o);
+    o.parked = false;
     impl_->AddToWorld(o);
-    o.index = impl_->objects.size();
-    impl_->objects.push_back(std::move(made));
+    if (made) {
+        o.index = impl_->objects.size();
+        impl_->objects.push_back(std::move(made));
+    }
     return &o;
+}
+
+void Simulation::Park(SimObject* object) {
+    assert(object->joints.empty() && "destroy the joints of an object before parking it");
+    if (object->parked) return;
+    SetSwept(object, false);
+    impl_->RemoveFromWorld(*object);
+    object->parked = true;
 }
 
 void Simulation::Destroy(SimObject* object) {
     assert(object->joints.empty() && "destroy the joints of an object before the object");
     while (!object->joints.empty())
         impl_->RemoveJoint(object->joints.back());
-    impl_->RemoveFromWorld(*object);
+    SetSwept(object, false);
+    if (!object->parked) impl_->RemoveFromWorld(*object);
     auto& objects = impl_->objects;
     std::size_t index = object->index;
     if (index + 1 != objects.size()) {
@@ -514,6 +476,7 @@ void Simulation::SetShapes(SimObject* object, std::span<const ShapeDesc> shapes)
     impl_->BuildShapes(*object, shapes);
     object->object->setCollisionShape(object->RootShape());
     if (object->body) impl_->ConfigureBody(*object);
+    ++object->motion;
     impl_->Refilter(*object);
 }
 
@@ -531,19 +494,41 @@ void Simulation::SetChildPose(SimObject* object, int child, Pose pose) {
     desc.position = pose.position;
     desc.rotation = pose.rotation;
     object->compound->updateChildTransform(child, ToBt(pose), true);
+    ++object->motion;
     impl_->world.updateSingleAabb(object->object.get());
 }
 
 void Simulation::SetGroup(SimObject* object, SimGroup group, int layer) {
     assert(IsBodyGroup(group) == IsBodyGroup(object->group) && "bodies stay bodies");
+    // A body that turns kinematic sweeps from where it stands now.
+    if (group != object->group) object->last_step = object->object->getWorldTransform();
     object->group = group;
     object->layer = layer;
+    ++object->motion;
     if (object->body) {
         impl_->ConfigureBody(*object);
     } else {
         impl_->ConfigureObject(*object);
     }
     impl_->Refilter(*object);
+}
+
+void Simulation::SetCharacter(SimObject* object, uint32_t character) {
+    if (object->character == character) return;
+    object->character = character;
+    impl_->Refilter(*object);
+}
+
+void Simulation::SetSwept(SimObject* object, bool swept) {
+    if (object->sweeps == swept || object->parked) return;
+    object->sweeps = swept;
+    if (swept) {
+        impl_->sweepers.push_back(object);
+    } else {
+        std::erase(impl_->sweepers, object);
+    }
+    object->last_step = object->object->getWorldTransform();
+    object->moved_in_step = false;
 }
 
 void Simulation::SetBodyParams(SimObject* object, const BodyParams& params) {
@@ -557,6 +542,7 @@ void Simulation::MoveTo(SimObject* object, Pose pose) {
     // the library derives their velocity from it.
     object->object->setWorldTransform(ToBt(pose));
     if (!object->body) object->object->setInterpolationWorldTransform(ToBt(pose));
+    ++object->motion;
     impl_->world.updateSingleAabb(object->object.get());
 }
 
@@ -567,6 +553,7 @@ void Simulation::Teleport(SimObject* object, Pose pose) {
     }
     object->body->setCenterOfMassTransform(ToBt(pose));
     object->body->activate(true);
+    ++object->motion;
     impl_->world.updateSingleAabb(object->object.get());
 }
 
@@ -637,8 +624,10 @@ Vec3 Simulation::InertiaTimes(const SimObject* object, Vec3 v) const {
 }
 
 void Simulation::Step(float seconds) {
+    impl_->world.BeginSweeps(impl_->sweepers);
     // Zero sub-steps: exactly one step of `seconds`, no interpolation.
     impl_->world.stepSimulation(seconds, 0, seconds);
+    impl_->world.EndSweeps(impl_->sweepers);
 }
 
 void Simulation::CollectTouches(std::vector<Touch>& out) const {
@@ -678,9 +667,11 @@ void Simulation::CollectTouches(std::vector<Touch>& out) const {
         for (int i = 0; i < pair_count; ++i)
             out.push_back({a->user, b->user, pairs[i].child_a, pairs[i].child_b, m, pairs[i].deep});
     }
+    impl_->dispatcher.CollectTouches(out);
 }
 
 int Simulation::ReadPoints(const Touch& touch, std::span<TouchPoint> out) const {
+    if (touch.manifold < 0) return 0;
     const btPersistentManifold* manifold =
         impl_->dispatcher.getManifoldByIndexInternal(touch.manifold);
     const SimObject* a = ObjectOf(manifold->getBody0());
@@ -702,16 +693,6 @@ void Simulation::RayCast(Vec3 from, Vec3 to, ShapeFilter filter, const void* con
     RayCollector collector(filter, context, all, out);
     impl_->world.rayTest(ToBt(from), ToBt(to), collector);
     collector.Finish();
-}
-
-void Simulation::SweepForTriggers(const SimObject* moving, int child, Pose from, Pose to,
-                                  std::vector<ShapeRef>& out) const {
-    if (child < 0 || child >= static_cast<int>(moving->children.size())) return;
-    if (glm::length(to.position - from.position) < kMinSize) return;
-    btTransform local = ToBt(Pose{moving->descs[child].position, moving->descs[child].rotation});
-    Impl::TriggerSweep sweep(*impl_, *moving, out);
-    impl_->world.convexSweepTest(moving->children[child].get(), ToBt(from) * local,
-                                 ToBt(to) * local, sweep, 0.0f);
 }
 
 SimJoint* Simulation::CreateConeTwist(SimObject* a, SimObject* b, Pose frame_a, Pose frame_b,

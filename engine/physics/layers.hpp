@@ -31,10 +31,14 @@ class LayerTable {
     bool Collide(int a, int b) const;
     // Bit b of Masks()[a]: a and b collide.
     const std::array<uint32_t, kLayerCount>& Masks() const { return masks_; }
+    // Bit i: triggers on layer i pair with other triggers (none by default).
+    void SetTriggerLayers(uint32_t layers) { trigger_layers_ = layers; }
+    uint32_t TriggerLayers() const { return trigger_layers_; }
 
   private:
     std::array<std::string, kLayerCount> names_;
     std::array<uint32_t, kLayerCount> masks_;
+    uint32_t trigger_layers_ = 0;
 };
 
 }  // namespace engine

@@ -20,6 +20,26 @@ namespace {
 constexpr float kMinMass = 1e-4f;             // kilograms
 constexpr float kDefaultSweptRadius = 0.05f;  // metres, for a continuous body without shapes
 
+// A record as new, keeping the storage of its lists.
+template <class Record>
+void Renew(Record& record) {
+    record = Record{};
+}
+
+template <>
+void Renew(BodyRecord& record) {
+    std::vector<uint32_t> shapes = std::move(record.shapes);
+    std::vector<uint32_t> triggers = std::move(record.triggers);
+    std::vector<uint32_t> joints = std::move(record.joints);
+    record = BodyRecord{};
+    shapes.clear();
+    triggers.clear();
+    joints.clear();
+    record.shapes = std::move(shapes);
+    record.triggers = std::move(triggers);
+    record.joints = std::move(joints);
+}
+
 template <class Record>
 uint32_t Allocate(std::vector<Record>& records, std::vector<uint32_t>& free) {
     if (free.empty()) {
@@ -28,8 +48,13 @@ uint32_t Allocate(std::vector<Record>& records, std::vector<uint32_t>& free) {
     }
     uint32_t slot = free.back();
     free.pop_back();
-    records[slot] = Record{};
+    Renew(records[slot]);
     return slot;
+}
+
+uint64_t KeyOf(const Component& component) {
+    Handle handle = component.GetHandle();
+    return (uint64_t{handle.index} << 32) | handle.generation;
 }
 
 BodyFields ReadFields(const RigidBody& body) {
@@ -125,22 +150,27 @@ void PhysicsState::AddBody(RigidBody& body) {
     ++live_bodies;
     order_dirty = true;
     // Colliders already built below this body may belong to it now.
-    for (Collider* collider : body.GetObject().GetComponentsInChildren<Collider>()) {
-        if (!collider->link_.Linked()) continue;
-        ColliderRecord& record = colliders[collider->link_.slot];
-        if (record.bound && FindOwner(*collider) == &body) Unbind(collider->link_.slot);
-    }
+    body.GetObject().VisitTree([&](Object& object) {
+        if (!object.ActiveInHierarchy()) return false;
+        for (const auto& component : object.Components()) {
+            auto* collider = dynamic_cast<Collider*>(component.get());
+            if (!collider || !collider->link_.Linked()) continue;
+            ColliderRecord& record = colliders[collider->link_.slot];
+            if (record.bound && FindOwner(*collider) == &body) Unbind(collider->link_.slot);
+        }
+        return true;
+    });
 }
 
 void PhysicsState::RemoveBody(RigidBody& body) {
     registrations_changed = true;
     uint32_t slot = body.link_.slot;
-    std::vector<uint32_t> using_joints = bodies[slot].joints;
-    for (uint32_t joint : using_joints)
-        TearDownJoint(joint);
+    // Each tear-down takes the joint out of this list.
+    while (!bodies[slot].joints.empty())
+        TearDownJoint(bodies[slot].joints.back());
     UnbindBodyColliders(slot);
-    if (bodies[slot].sim) sim.Destroy(bodies[slot].sim);
-    bodies[slot] = BodyRecord{};
+    if (bodies[slot].sim) Park(body, bodies[slot].sim);
+    Renew(bodies[slot]);
     free_bodies.push_back(slot);
     body.link_.Clear();
     --live_bodies;
@@ -161,7 +191,7 @@ void PhysicsState::RemoveCollider(Collider& collider) {
     registrations_changed = true;
     uint32_t slot = collider.link_.slot;
     if (colliders[slot].bound) Unbind(slot);
-    colliders[slot] = ColliderRecord{};
+    Renew(colliders[slot]);
     free_colliders.push_back(slot);
     collider.link_.Clear();
     --live_colliders;
@@ -222,11 +252,51 @@ RigidBody* PhysicsState::FindOwner(const Collider& collider) const {
     return nullptr;
 }
 
+// Characters ------------------------------------------------------------------------
+
+namespace {
+
+uint64_t CharacterKey(const Object& object) {
+    Handle handle = object.GetHandle();
+    return (uint64_t{handle.index} << 32) | handle.generation;
+}
+
+}  // namespace
+
+void PhysicsState::AddCharacter(const Object& root) {
+    if (!characters.emplace(CharacterKey(root), next_character).second) return;
+    ++next_character;
+    characters_changed = true;
+}
+
+void PhysicsState::RemoveCharacter(const Object& root) {
+    if (characters.erase(CharacterKey(root)) > 0) characters_changed = true;
+}
+
+// The nearest character root at or above `object`: a few steps up a shallow tree.
+uint32_t PhysicsState::CharacterOf(const Object& object) const {
+    if (characters.empty()) return 0;
+    for (const Object* at = &object; at; at = at->Parent()) {
+        auto found = characters.find(CharacterKey(*at));
+        if (found != characters.end()) return found->second;
+    }
+    return 0;
+}
+
+void PhysicsState::RefreshCharacters() {
+    characters_changed = false;
+    for (ColliderRecord& record : colliders)
+        if (record.own) sim.SetCharacter(record.own, CharacterOf(record.collider->GetObject()));
+    for (BodyRecord& record : bodies)
+        if (record.sim) sim.SetCharacter(record.sim, CharacterOf(record.body->GetObject()));
+}
+
 // Flush -----------------------------------------------------------------------------
 
 // Colliders are bound before new bodies are built, so that a new body is made
 // once, with all its shapes.
 void PhysicsState::Flush() {
+    if (characters_changed) RefreshCharacters();
     ReconcileBodies();
     ReconcileColliders();
     for (uint32_t slot = 0; slot < bodies.size(); ++slot) {
@@ -292,13 +362,13 @@ void PhysicsState::CreateBody(uint32_t slot) {
     record.layer = object.Layer();
     BodyParams params = ParamsFor(record.fields, InnerRadiusOf(record), step_seconds);
     Pose pose = WorldPose(object);
-    std::vector<ShapeDesc> shapes = PlaceShapes(slot);
-    record.sim =
-        sim.Create({slot, true}, record.kinematic ? SimGroup::Kinematic : SimGroup::Dynamic,
-                   record.layer, record.id, pose, shapes, &params);
+    std::span<const ShapeDesc> shapes = PlaceShapes(slot);
+    record.sim = sim.Create(
+        {slot, true}, record.kinematic ? SimGroup::Kinematic : SimGroup::Dynamic, record.layer,
+        record.id, CharacterOf(object), pose, shapes, &params, Unpark(*record.body));
     record.seen_change = object.transform.ChangeCount();
-    record.step_pose = pose;
     record.shapes_dirty = false;
+    SetSwept(slot);
 }
 
 void PhysicsState::ApplyFields(uint32_t slot) {
@@ -307,14 +377,22 @@ void PhysicsState::ApplyFields(uint32_t slot) {
     WarnIfMassless(record);
     if (record.fields.kinematic != record.kinematic) {
         record.kinematic = record.fields.kinematic;
-        sim.SetGroup(record.sim, record.kinematic ? SimGroup::Kinematic : SimGroup::Dynamic,
-                     record.layer);
         // Sweeps of a kinematic body start from where it stands now; a transform moved
         // in the same frame is still pushed (teleport or move) before the step.
-        record.step_pose = sim.GetPose(record.sim);
+        sim.SetGroup(record.sim, record.kinematic ? SimGroup::Kinematic : SimGroup::Dynamic,
+                     record.layer);
     }
     record.continuous = record.fields.mode == CollisionDetection::Continuous;
     sim.SetBodyParams(record.sim, ParamsFor(record.fields, InnerRadiusOf(record), step_seconds));
+    SetSwept(slot);
+}
+
+void PhysicsState::SetSwept(uint32_t body_slot) {
+    const BodyRecord& record = bodies[body_slot];
+    bool swept = record.kinematic || record.continuous;
+    if (record.sim) sim.SetSwept(record.sim, swept);
+    for (uint32_t trigger : record.triggers)
+        if (colliders[trigger].own) sim.SetSwept(colliders[trigger].own, swept);
 }
 
 float PhysicsState::InnerRadiusOf(const BodyRecord& record) const {
@@ -385,16 +463,17 @@ void PhysicsState::Bind(uint32_t slot) {
                                      : SimGroup::StaticTrigger;
     Pose pose = OwnPose(object, record.local);
     ShapeDesc shape = AtOrigin(record.local);
-    record.own = sim.Create({slot, false}, group, record.layer,
-                            owner_body ? bodies[body_slot].id : 0, pose, {&shape, 1});
+    record.own =
+        sim.Create({slot, false}, group, record.layer, owner_body ? bodies[body_slot].id : 0,
+                   CharacterOf(object), pose, {&shape, 1}, nullptr, Unpark(collider));
     record.placed = pose;
-    record.step_pose = pose;
+    if (owner_body) SetSwept(body_slot);
 }
 
 void PhysicsState::Unbind(uint32_t slot) {
     ColliderRecord& record = colliders[slot];
     if (record.own) {
-        sim.Destroy(record.own);
+        Park(*record.collider, record.own);
         record.own = nullptr;
     }
     if (record.body != kNoSlot) {
@@ -407,19 +486,40 @@ void PhysicsState::Unbind(uint32_t slot) {
     record.bound = false;
 }
 
+// Each Unbind takes its collider out of the body's lists.
 void PhysicsState::UnbindBodyColliders(uint32_t slot) {
-    std::vector<uint32_t> bound = bodies[slot].shapes;
-    bound.insert(bound.end(), bodies[slot].triggers.begin(), bodies[slot].triggers.end());
-    for (uint32_t collider : bound)
-        Unbind(collider);
+    while (!bodies[slot].shapes.empty())
+        Unbind(bodies[slot].shapes.back());
+    while (!bodies[slot].triggers.empty())
+        Unbind(bodies[slot].triggers.back());
+}
+
+void PhysicsState::Park(const Component& owner, SimObject* object) {
+    if (parked.size() == kMaxParked) {
+        sim.Destroy(parked.front().sim);
+        parked.erase(parked.begin());
+    }
+    sim.Park(object);
+    parked.push_back({KeyOf(owner), object});
+}
+
+SimObject* PhysicsState::Unpark(const Component& owner) {
+    uint64_t key = KeyOf(owner);
+    for (std::size_t i = parked.size(); i-- > 0;) {
+        if (parked[i].component != key) continue;
+        SimObject* found = parked[i].sim;
+        parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
+        return found;
+    }
+    return nullptr;
 }
 
 // The body's solid shapes in its frame, numbering its colliders by shape.
-std::vector<ShapeDesc> PhysicsState::PlaceShapes(uint32_t slot) {
+std::span<const ShapeDesc> PhysicsState::PlaceShapes(uint32_t slot) {
     BodyRecord& record = bodies[slot];
     const Object& body_object = record.body->GetObject();
-    std::vector<ShapeDesc> shapes;
-    shapes.reserve(record.shapes.size());
+    std::vector<ShapeDesc>& shapes = placed_shapes;
+    shapes.clear();
     for (std::size_t i = 0; i < record.shapes.size(); ++i) {
         ColliderRecord& collider = colliders[record.shapes[i]];
         const Object& object = collider.collider->GetObject();

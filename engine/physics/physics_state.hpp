@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -20,6 +22,7 @@
 #include "engine/physics/layers.hpp"
 #include "engine/physics/pair_tracker.hpp"
 #include "engine/physics/physics_link.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/shape.hpp"
 #include "engine/physics/simulation.hpp"
@@ -58,7 +61,6 @@ struct ColliderRecord {
     ShapeDesc local;           // as built, in its object's frame
     // Own objects: the pose last pushed. Shapes of a body: the pose in the body's frame.
     Pose placed;
-    Pose step_pose;  // own objects: the pose at the last step, where sweeps start
     uint64_t seen_change = 0;
     const Object* parent = nullptr;  // its object's parent when bound
 };
@@ -79,8 +81,6 @@ struct BodyRecord {
     bool warned_mass = false;
     uint64_t seen_change = 0;
     int depth = 0;
-    // Kinematic: the pose at the last step. Continuous: the pose before this step.
-    Pose step_pose;
     Vec3 velocity_before_step{0.0f};
 };
 
@@ -117,15 +117,33 @@ struct PhysicsState {
     std::size_t active_joints = 0;
     std::vector<uint32_t> write_order;  // body slots, parents before children
     bool order_dirty = true;
+    uint64_t order_hierarchy = 0;  // World::HierarchyChanges() when last checked
     // Something joined, left or must be bound again since the last flush.
     bool registrations_changed = false;
 
+    // The simulation objects of bodies and colliders switched off, by component,
+    // newest last: switched on again (a pooled projectile) they are made again
+    // in place. The oldest are destroyed past kMaxParked.
+    struct Parked {
+        uint64_t component = 0;
+        SimObject* sim = nullptr;
+    };
+    static constexpr std::size_t kMaxParked = 128;
+    std::vector<Parked> parked;
+    std::vector<ShapeDesc> placed_shapes;  // PlaceShapes' answer, reused
+
+    // Character roots (by object handle) and the id their colliders pair under.
+    std::unordered_map<uint64_t, uint32_t> characters;
+    uint32_t next_character = 1;
+    bool characters_changed = false;  // colliders already built may be in another now
+
     PairTracker pairs;
     std::vector<Touch> touches;
-    std::vector<ShapeRef> swept;
     std::vector<PairCandidate> entered;
     std::vector<PairCandidate> exited;
     std::vector<PhysicsEvent> events;
+    std::vector<RayHitRaw> ray_raw;  // buffers of the world's ray casts, reused
+    std::vector<RaycastHit> ray_hits;
 
     // physics_bindings.cpp ------------------------------------------------------
     void AddBody(RigidBody& body);
@@ -134,6 +152,8 @@ struct PhysicsState {
     void RemoveCollider(Collider& collider);
     void AddJoint(Joint& joint);
     void RemoveJoint(Joint& joint);
+    void AddCharacter(const Object& root);
+    void RemoveCharacter(const Object& root);
     // Applies registrations, bindings and field changes to the simulation.
     void Flush();
     BodyRecord* BodyOf(const RigidBody& body);
@@ -146,7 +166,6 @@ struct PhysicsState {
     // Pushes moved transforms; `before_step` also records what the step reports from.
     void PushTransforms(bool before_step);
     void WriteBack();
-    void SweepMovedBodies();
 
     // physics_events.cpp -------------------------------------------------------------
     void BreakJoints();
@@ -161,20 +180,24 @@ struct PhysicsState {
     void Bind(uint32_t slot);
     void Unbind(uint32_t slot);
     RigidBody* FindOwner(const Collider& collider) const;
-    std::vector<ShapeDesc> PlaceShapes(uint32_t slot);
+    // The body's solid shapes in its frame, in placed_shapes.
+    std::span<const ShapeDesc> PlaceShapes(uint32_t slot);
+    void Park(const Component& owner, SimObject* sim);
+    SimObject* Unpark(const Component& owner);
     void RebuildShapes(uint32_t slot);
     float InnerRadiusOf(const BodyRecord& record) const;
     void BuildJoints();
     void BuildJoint(uint32_t slot);
     void TearDownJoint(uint32_t slot);
     void UnbindBodyColliders(uint32_t slot);
+    uint32_t CharacterOf(const Object& object) const;
+    void RefreshCharacters();
+    // Kinematic and continuous bodies, and the triggers on them, are swept.
+    void SetSwept(uint32_t body_slot);
 
     void PushBody(BodyRecord& record, bool before_step);
     void PushCollider(uint32_t slot);
     void RefreshWriteOrder();
-    void SweepShapes(const SimObject* sim, const std::vector<uint32_t>& shape_slots, Pose from,
-                     Pose to);
-    void SweepOwn(uint32_t slot, Pose from, Pose to);
 
     void AddTouchCandidates();
     PhysicsEvent MakeEvent(const PairCandidate& pair, PhysicsEvent::Kind kind) const;

@@ -1,5 +1,5 @@
-// Transforms into and out of the simulation, and the sweeps that catch trigger
-// crossings a step would otherwise jump over.
+// Transforms into and out of the simulation. (The sweeps that catch trigger
+// crossings a step would otherwise jump over are the simulation's own.)
 //
 // A transform's change count tells what moved: after writing a dynamic body's
 // pose we keep the count, so a different count later means someone else moved it
@@ -87,9 +87,7 @@ void PhysicsState::PushBody(BodyRecord& record, bool before_step) {
         }
         record.seen_change = change;
     }
-    if (!before_step) return;
-    record.velocity_before_step = sim.LinearVelocity(record.sim);
-    if (record.continuous && !record.kinematic) record.step_pose = sim.GetPose(record.sim);
+    if (before_step) record.velocity_before_step = sim.LinearVelocity(record.sim);
 }
 
 void PhysicsState::PushCollider(uint32_t slot) {
@@ -125,7 +123,12 @@ void PhysicsState::PushCollider(uint32_t slot) {
     sim.SetChildPose(body.sim, record.child, {placed.position, placed.rotation});
 }
 
+// Depths change only when the tree does: while nothing moved to another parent
+// the order stands without a walk up from every body.
 void PhysicsState::RefreshWriteOrder() {
+    uint64_t hierarchy = owner.GetWorld().HierarchyChanges();
+    if (!order_dirty && hierarchy == order_hierarchy) return;
+    order_hierarchy = hierarchy;
     if (!order_dirty) {
         for (uint32_t slot : write_order) {
             if (Depth(bodies[slot].body->GetObject()) != bodies[slot].depth) {
@@ -141,8 +144,10 @@ void PhysicsState::RefreshWriteOrder() {
         bodies[slot].depth = Depth(bodies[slot].body->GetObject());
         write_order.push_back(slot);
     }
-    std::stable_sort(write_order.begin(), write_order.end(),
-                     [&](uint32_t a, uint32_t b) { return bodies[a].depth < bodies[b].depth; });
+    // By depth, then slot: the order a stable sort of the slots would give.
+    std::sort(write_order.begin(), write_order.end(), [&](uint32_t a, uint32_t b) {
+        return bodies[a].depth != bodies[b].depth ? bodies[a].depth < bodies[b].depth : a < b;
+    });
     order_dirty = false;
 }
 
@@ -166,49 +171,6 @@ void PhysicsState::WriteBack() {
         PlaceInWorld(transform, pose);
         record.seen_change = transform.ChangeCount();
     }
-}
-
-void PhysicsState::SweepShapes(const SimObject* moving, const std::vector<uint32_t>& shape_slots,
-                               Pose from, Pose to) {
-    for (std::size_t child = 0; child < shape_slots.size(); ++child) {
-        swept.clear();
-        sim.SweepForTriggers(moving, static_cast<int>(child), from, to, swept);
-        const ColliderRecord& self = colliders[shape_slots[child]];
-        for (const ShapeRef& hit : swept) {
-            uint32_t other = ColliderSlot(hit);
-            if (other == kNoSlot) continue;
-            pairs.Add(PairTracker::Make(self.id, shape_slots[child], colliders[other].id, other,
-                                        true, true, -1));
-        }
-    }
-}
-
-void PhysicsState::SweepOwn(uint32_t slot, Pose from, Pose to) {
-    ColliderRecord& self = colliders[slot];
-    if (from == to) return;
-    swept.clear();
-    sim.SweepForTriggers(self.own, 0, from, to, swept);
-    for (const ShapeRef& hit : swept) {
-        uint32_t other = ColliderSlot(hit);
-        if (other == kNoSlot) continue;
-        pairs.Add(PairTracker::Make(self.id, slot, colliders[other].id, other, true, true, -1));
-    }
-}
-
-// Kinematic bodies sweep from their pose at the last step to the pose pushed for
-// this one; continuous dynamic bodies over the motion of this step. Their
-// triggers sweep between their last two pushed poses.
-void PhysicsState::SweepMovedBodies() {
-    for (BodyRecord& record : bodies) {
-        if (!record.body || !record.sim || !(record.kinematic || record.continuous)) continue;
-        Pose now = sim.GetPose(record.sim);
-        if (now != record.step_pose) SweepShapes(record.sim, record.shapes, record.step_pose, now);
-        record.step_pose = now;
-        for (uint32_t trigger : record.triggers)
-            SweepOwn(trigger, colliders[trigger].step_pose, colliders[trigger].placed);
-    }
-    for (ColliderRecord& record : colliders)
-        if (record.own) record.step_pose = record.placed;
 }
 
 }  // namespace engine::detail

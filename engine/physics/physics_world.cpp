@@ -68,6 +68,19 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     state_->sim.SetLayerMasks(state_->layers.Masks());
 }
 
+void PhysicsWorld::SetTriggerLayers(uint32_t layers) {
+    state_->layers.SetTriggerLayers(layers);
+    state_->sim.SetTriggerLayers(layers);
+}
+
+void PhysicsWorld::AddCharacter(const Object& root) {
+    state_->AddCharacter(root);
+}
+
+void PhysicsWorld::RemoveCharacter(const Object& root) {
+    state_->RemoveCharacter(root);
+}
+
 bool PhysicsWorld::LayersCollide(int a, int b) const {
     return state_->layers.Collide(a, b);
 }
@@ -103,7 +116,6 @@ void PhysicsWorld::FixedStep(float step_seconds) {
     ++step_count_;
     state.WriteBack();
     state.BreakJoints();
-    state.SweepMovedBodies();
     state.FindEvents();
     state.Deliver();
     step_real_seconds_ +=
@@ -112,22 +124,25 @@ void PhysicsWorld::FixedStep(float step_seconds) {
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float max_distance,
                                                 uint32_t layer_mask, QueryTriggers triggers) {
-    std::vector<RaycastHit> hits =
-        Cast(origin, direction, max_distance, layer_mask, triggers, false);
+    std::vector<RaycastHit>& hits = state_->ray_hits;
+    hits.clear();
+    Cast(origin, direction, max_distance, layer_mask, triggers, false, hits);
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float max_distance,
                                                  uint32_t layer_mask, QueryTriggers triggers) {
-    return Cast(origin, direction, max_distance, layer_mask, triggers, true);
+    std::vector<RaycastHit> hits;
+    Cast(origin, direction, max_distance, layer_mask, triggers, true, hits);
+    return hits;
 }
 
-std::vector<RaycastHit> PhysicsWorld::Cast(Vec3 origin, Vec3 direction, float max_distance,
-                                           uint32_t layer_mask, QueryTriggers triggers, bool all) {
-    std::vector<RaycastHit> hits;
+// Appends to `hits`; the closest-only cast of Raycast allocates nothing once warm.
+void PhysicsWorld::Cast(Vec3 origin, Vec3 direction, float max_distance, uint32_t layer_mask,
+                        QueryTriggers triggers, bool all, std::vector<RaycastHit>& hits) {
     float length = glm::length(direction);
-    if (!(length > 1e-8f) || !(max_distance > 0.0f)) return hits;
+    if (!(length > 1e-8f) || !(max_distance > 0.0f)) return;
     // Registrations and moves count at once; changed fields wait for the step.
     if (state_->registrations_changed) state_->Flush();
     state_->PushTransforms(false);
@@ -136,7 +151,8 @@ std::vector<RaycastHit> PhysicsWorld::Cast(Vec3 origin, Vec3 direction, float ma
     bool hit_triggers = triggers == QueryTriggers::Collide ||
                         (triggers == QueryTriggers::UseGlobal && queries_hit_triggers_);
     RayFilterContext context{state_.get(), layer_mask, hit_triggers};
-    std::vector<detail::RayHitRaw> raw;
+    std::vector<detail::RayHitRaw>& raw = state_->ray_raw;
+    raw.clear();
     state_->sim.RayCast(origin, origin + unit * reach, AcceptRayShape, &context, all, raw);
     for (const detail::RayHitRaw& found : raw) {
         const detail::ColliderRecord& record = state_->colliders[state_->ColliderSlot(found.shape)];
@@ -149,11 +165,12 @@ std::vector<RaycastHit> PhysicsWorld::Cast(Vec3 origin, Vec3 direction, float ma
         hit.normal = found.normal;
         hits.push_back(hit);
     }
-    // Ties keep the simulation's order, which is fixed for a given scene.
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-        return a.distance < b.distance;
-    });
-    return hits;
+    // Ties keep the simulation's order, which is fixed for a given scene. (A
+    // closest-only cast has one hit: nothing to sort, nothing allocated.)
+    if (hits.size() > 1)
+        std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+            return a.distance < b.distance;
+        });
 }
 
 }  // namespace engine

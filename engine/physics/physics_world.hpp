@@ -11,14 +11,18 @@
 //   3. the simulation advances one step;
 //   4. dynamic bodies' poses are written to their transforms, parents before
 //      children; broken joints are taken out;
-//   5. kinematic and continuous bodies are swept from their last pose against
-//      triggers, so that crossing one within a step still counts;
+//   5. kinematic and continuous bodies (and their triggers) that moved are swept
+//      from their last pose against the trigger pairs their motion touches, so
+//      that crossing one within a step still counts;
 //   6. contact and trigger entries (and trigger exits) are found, then delivered
 //      to components: contacts first, then trigger entries, then trigger exits,
 //      each ordered by when the pair's colliders joined the simulation. Components
 //      may deactivate or destroy objects from these hooks.
 //
-// Contact entries need one dynamic body; trigger pairs need one body of any kind.
+// Contact entries need one dynamic body; trigger pairs need one body of any kind,
+// and two triggers pair only when one of them is on a trigger layer. Nothing
+// pairs within one character. A trigger pair needs only overlap: it is tested
+// again only when one of its sides moved or changed.
 // A collider taken out of the simulation (deactivated, disabled, destroyed) ends
 // its pairs without an exit; put back, it reports its entries again.
 
@@ -80,7 +84,18 @@ class PhysicsWorld final : public EngineSystem {
     uint32_t LayerMask(std::initializer_list<std::string_view> names) const;
     void SetLayersCollide(int a, int b, bool collide);
     bool LayersCollide(int a, int b) const;
+    // Bit i: triggers on layer i pair with the triggers on layers they collide
+    // with. Two triggers on other layers never pair. None by default.
+    void SetTriggerLayers(uint32_t layers);
     const LayerTable& Layers() const;
+
+    // Characters --------------------------------------------------------------
+    // The colliders at and below `root` (a ragdoll, an enemy: its limbs and its
+    // hit volumes) never pair with one another: no contact or trigger entry is
+    // reported between two of them, and none is ever tested. Counts from the
+    // next step or query; removing `root` (or destroying it) ends it.
+    void AddCharacter(const Object& root);
+    void RemoveCharacter(const Object& root);
 
     // Queries -----------------------------------------------------------------
     // What UseGlobal means; true by default.
@@ -120,8 +135,8 @@ class PhysicsWorld final : public EngineSystem {
     friend class RigidBody;
 
     detail::PhysicsState& State() const { return *state_; }
-    std::vector<RaycastHit> Cast(Vec3 origin, Vec3 direction, float max_distance,
-                                 uint32_t layer_mask, QueryTriggers triggers, bool all);
+    void Cast(Vec3 origin, Vec3 direction, float max_distance, uint32_t layer_mask,
+              QueryTriggers triggers, bool all, std::vector<RaycastHit>& hits);
 
     World* world_;
     std::unique_ptr<detail::PhysicsState> state_;

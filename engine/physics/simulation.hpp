@@ -23,7 +23,8 @@ namespace engine::detail {
 
 // Broadphase roles. Which roles pair is fixed (kPairableGroups in the .cpp):
 // kinematic and static objects never pair with each other, triggers pair with
-// anything that has a body.
+// anything that has a body, and with other triggers only on a trigger layer
+// (SetTriggerLayers).
 enum class SimGroup : uint8_t { Dynamic, Kinematic, Static, StaticTrigger, BodyTrigger };
 
 struct BodyParams {
@@ -52,8 +53,10 @@ struct Touch {
     SimUser b;
     int child_a = 0;  // shape index within each object
     int child_b = 0;
-    int manifold = 0;   // for ReadPoints; valid until the next step or structural change
-    bool deep = false;  // a point at zero distance or below, or one the solver pushed
+    int manifold = 0;  // for ReadPoints; valid until the next step or structural change
+    // A point at zero distance or below, or one the solver pushed; for a trigger
+    // pair, overlapping or crossed. Otherwise the shapes are only close.
+    bool deep = false;
 };
 
 struct TouchPoint {
@@ -87,19 +90,36 @@ class Simulation {
     void SetGravity(Vec3 gravity);
     // Bit j of masks[i]: layers i and j collide. Existing pairs are re-filtered.
     void SetLayerMasks(const std::array<uint32_t, 32>& masks);
+    // Bit i: triggers on layer i pair with the triggers of the layers it collides with.
+    void SetTriggerLayers(uint32_t layers);
 
     // Objects ----------------------------------------------------------------
-    // `owner` (0: none) names the body a shape belongs to; objects with the same
-    // owner never pair. `body` is required for the Dynamic and Kinematic groups.
-    SimObject* Create(SimUser user, SimGroup group, int layer, uint32_t owner, Pose pose,
-                      std::span<const ShapeDesc> shapes, const BodyParams* body = nullptr);
+    // `owner` (0: none) names the body a shape belongs to, `character` (0: none)
+    // the character it is part of; objects with the same owner, or the same
+    // character, never pair. `body` is required for the Dynamic and Kinematic groups.
+    // `parked` (from Park) is made again in its own storage, shapes included
+    // when they are the same, instead of a new object.
+    SimObject* Create(SimUser user, SimGroup group, int layer, uint32_t owner, uint32_t character,
+                      Pose pose, std::span<const ShapeDesc> shapes,
+                      const BodyParams* body = nullptr, SimObject* parked = nullptr);
     // Joints attached to the object must have been destroyed first.
     void Destroy(SimObject* object);
+    // Takes the object out of the simulation, keeping it to be made again by
+    // Create (a pooled projectile switched off and on allocates nothing), or
+    // destroyed. Its joints must have been destroyed first.
+    void Park(SimObject* object);
     void SetShapes(SimObject* object, std::span<const ShapeDesc> shapes);
     // Moves shape `child` within its object, keeping the object's pairs.
     void SetChildPose(SimObject* object, int child, Pose pose);
     void SetGroup(SimObject* object, SimGroup group, int layer);
     void SetBodyParams(SimObject* object, const BodyParams& params);
+    void SetCharacter(SimObject* object, uint32_t character);
+    // A swept object (kinematic and continuous bodies, and their triggers) that
+    // moves in a step reports every trigger pair it crossed on the way: kinematic
+    // bodies and triggers from their pose at the last step to the one they were
+    // moved to, dynamic bodies over the step's own motion. Moves shorter than a
+    // millimetre, and turns on the spot, are not swept.
+    void SetSwept(SimObject* object, bool swept);
 
     // Moves a static, trigger or kinematic object (a kinematic body gets the
     // velocity of the move at the next step).
@@ -124,7 +144,10 @@ class Simulation {
     Vec3 InertiaTimes(const SimObject* object, Vec3 v) const;
 
     // Stepping and contacts -----------------------------------------------------
+    // One step, then the sweeps of the objects that moved in it.
     void Step(float seconds);
+    // Solid pairs with contact points, and trigger pairs that overlap or were
+    // crossed by a sweep in the last step (those have no points: manifold -1).
     void CollectTouches(std::vector<Touch>& out) const;
     // Up to `out.size()` points of `touch`, with a and b as in the touch.
     int ReadPoints(const Touch& touch, std::span<TouchPoint> out) const;
@@ -133,10 +156,6 @@ class Simulation {
     // Hits along from -> to that pass `filter`; only the closest unless `all`.
     void RayCast(Vec3 from, Vec3 to, ShapeFilter filter, const void* context, bool all,
                  std::vector<RayHitRaw>& out) const;
-    // Shapes that shape `child` of `moving` would touch when swept from -> to, among
-    // those it forms a trigger pair with (one of the two is a trigger).
-    void SweepForTriggers(const SimObject* moving, int child, Pose from, Pose to,
-                          std::vector<ShapeRef>& out) const;
 
     // Joints ----------------------------------------------------------------------
     // Frames are in each body's frame; with no `b` the second frame is in world

@@ -10,16 +10,66 @@ void Screen::SetSize(int width, int height) {
     height_ = std::max(height, 1);
 }
 
+namespace {
+
+// The answer of the last Main(): kept while no camera was switched on or off
+// (which covers created, activated, disabled and destroyed) and no tag changed.
+struct MainCamera {
+    const World* world = nullptr;
+    uint64_t camera_changes = 0;
+    uint64_t tag_changes = 0;
+    Ref<Camera> camera;
+    bool valid = false;
+};
+
+MainCamera& Cached() {
+    static MainCamera cached;
+    return cached;
+}
+
+uint64_t& CameraChanges() {
+    static uint64_t changes = 0;
+    return changes;
+}
+
+Camera* FindMain(const World& world) {
+    Camera* tagged = nullptr;
+    Camera* first = nullptr;
+    auto visit = [&](Object& object) {
+        if (tagged || !object.ActiveInHierarchy()) return false;
+        for (const auto& component : object.Components()) {
+            auto* camera = dynamic_cast<Camera*>(component.get());
+            if (!camera || !camera->IsActiveAndEnabled()) continue;
+            if (camera->CompareTag("MainCamera")) tagged = camera;
+            if (!first) first = camera;
+            if (tagged) return false;
+        }
+        return true;
+    };
+    world.ActiveScene().VisitObjects(visit);
+    if (!tagged) world.PersistentScene().VisitObjects(visit);
+    return tagged ? tagged : first;
+}
+
+}  // namespace
+
 Camera* Camera::Main() {
     World* world = World::TryCurrent();
     if (!world) return nullptr;
-    Camera* first = nullptr;
-    for (Camera* camera : world->FindAll<Camera>()) {
-        if (!camera->IsActiveAndEnabled()) continue;
-        if (camera->CompareTag("MainCamera")) return camera;
-        if (!first) first = camera;
-    }
-    return first;
+    MainCamera& cached = Cached();
+    if (cached.valid && cached.world == world && cached.camera_changes == CameraChanges() &&
+        cached.tag_changes == world->TagChanges())
+        return cached.camera.Get();
+    cached = {world, CameraChanges(), world->TagChanges(), FindMain(*world), true};
+    return cached.camera.Get();
+}
+
+void Camera::OnEnabled() {
+    ++CameraChanges();
+}
+
+void Camera::OnDisabled() {
+    ++CameraChanges();
 }
 
 float Camera::Aspect() const {

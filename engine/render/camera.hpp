@@ -33,7 +33,9 @@ class Camera : public Component {
     float NearClipPlane = 0.3f;
     float FarClipPlane = 1000.0f;
 
-    // The live camera tagged "MainCamera", else the first live camera; nullptr if none.
+    // The live camera tagged "MainCamera", else the first live camera; nullptr if
+    // none. Found by a walk over the scenes only after a camera was switched on or
+    // off or a tag changed; otherwise the last answer stands.
     static Camera* Main();
 
     // From the near plane through the screen point.
@@ -44,6 +46,10 @@ class Camera : public Component {
     float Aspect() const;  // width / height of the screen
     // Camera space is the object's local space without scale (left-handed, +z ahead).
     Mat4 WorldToCamera() const;
+
+  protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/core/object.hpp"
+#include "engine/core/object_pool.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/render_list.hpp"
@@ -80,14 +81,24 @@ void ParticleEffect::OnFrame() {
     // The owning world's clock, which need not be the current world's.
     float seconds = GetObject().GetWorld().GetTime().DeltaTime();
     if (seconds > 0.0f) Advance(seconds);
-    if (DestroyWhenDone && run_.played && !IsPlaying() && TreeDone())
-        GetObject().GetWorld().Destroy(&GetObject());
+    if (!DestroyWhenDone || !run_.played || IsPlaying() || !TreeDone()) return;
+    // A copy that came from a pool goes back to it instead.
+    World& world = GetObject().GetWorld();
+    ObjectPools* pools = world.FindSystem<ObjectPools>();
+    if (!pools || !pools->Give(GetObject())) world.Destroy(&GetObject());
 }
 
 bool ParticleEffect::TreeDone() const {
-    for (const ParticleEffect* effect : GetObject().GetComponentsInChildren<ParticleEffect>())
-        if (effect->IsActiveAndEnabled() && effect->IsPlaying()) return false;
-    return true;
+    bool done = true;
+    GetObject().VisitTree([&](Object& object) {
+        if (!done || !object.ActiveInHierarchy()) return false;
+        for (const auto& component : object.Components()) {
+            auto* effect = dynamic_cast<const ParticleEffect*>(component.get());
+            if (effect && effect->IsActiveAndEnabled() && effect->IsPlaying()) done = false;
+        }
+        return done;
+    });
+    return done;
 }
 
 // Live particles first, then this frame's emission: a particle emitted partway

@@ -11,7 +11,8 @@
 //
 // An effect copied from a template with DestroyWhenDone set removes its object
 // once it has played and neither it nor any effect below it has anything left
-// to show (a looping effect never finishes until it is stopped).
+// to show (a looping effect never finishes until it is stopped); a copy taken
+// from ObjectPools goes back to its pool instead, switched off.
 
 #include <cstdint>
 #include <vector>

@@ -22,6 +22,14 @@ void Canvas::OnCreated() {
     GetObject().GetWorld().System<UiSystem>();
 }
 
+void Canvas::OnEnabled() {
+    UiSystem::Of(GetObject().GetWorld()).CanvasesChanged();
+}
+
+void Canvas::OnDisabled() {
+    UiSystem::Of(GetObject().GetWorld()).CanvasesChanged();
+}
+
 bool GroupsAllowInteraction(const Object& object) {
     for (const Object* at = &object; at; at = at->Parent())
         for (const CanvasGroup* group : at->GetComponents<CanvasGroup>())

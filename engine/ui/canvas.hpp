@@ -31,6 +31,9 @@ class Canvas : public Component {
 
   protected:
     void OnCreated() override;
+    // The UI system keeps its list of canvases until one is switched on or off.
+    void OnEnabled() override;
+    void OnDisabled() override;
 };
 
 // Applies to its object and every descendant: colours are multiplied by the

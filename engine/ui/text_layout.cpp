@@ -15,10 +15,11 @@ struct Line {
     float width = 0.0f;
 };
 
-// Places each glyph on its line with the pen starting at 0; returns the lines.
-std::vector<Line> PlaceAlongLines(Font& font, const std::u32string& text, int pixel_size,
-                                  std::vector<PlacedGlyph>& glyphs, std::vector<float>& pen_x) {
-    std::vector<Line> lines(1);
+// Places each glyph on its line with the pen starting at 0, and fills `lines`.
+void PlaceAlongLines(Font& font, const std::u32string& text, int pixel_size,
+                     std::vector<PlacedGlyph>& glyphs, std::vector<float>& pen_x,
+                     std::vector<Line>& lines) {
+    lines.assign(1, Line{});
     float pen = 0.0f;
     char32_t previous = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -49,7 +50,19 @@ std::vector<Line> PlaceAlongLines(Font& font, const std::u32string& text, int pi
     }
     lines.back().end = glyphs.size();
     lines.back().width = pen;
-    return lines;
+}
+
+// Working storage of LayoutText, kept from call to call (the interface is laid
+// out on the main thread only): texts drawn every frame allocate nothing.
+struct LayoutScratch {
+    std::u32string text;
+    std::vector<float> pen_x;
+    std::vector<Line> lines;
+};
+
+LayoutScratch& Scratch() {
+    static LayoutScratch scratch;
+    return scratch;
 }
 
 float LineStart(const UiRect& box, float width, HorizontalAlignment alignment) {
@@ -81,10 +94,22 @@ float BlockTop(const UiRect& box, float height, VerticalAlignment alignment) {
 TextLayout LayoutText(Font& font, std::string_view text, float size_px, const UiRect& box,
                       HorizontalAlignment horizontal, VerticalAlignment vertical) {
     TextLayout layout;
+    LayoutText(font, text, size_px, box, horizontal, vertical, layout);
+    return layout;
+}
+
+void LayoutText(Font& font, std::string_view text, float size_px, const UiRect& box,
+                HorizontalAlignment horizontal, VerticalAlignment vertical, TextLayout& layout) {
+    layout.glyphs.clear();
+    layout.size = Vec2{0.0f};
     int pixel_size = Font::PixelSize(size_px);
     FontMetrics metrics = font.Metrics(pixel_size);
-    std::vector<float> pen_x;
-    auto lines = PlaceAlongLines(font, DecodeUtf8(text), pixel_size, layout.glyphs, pen_x);
+    LayoutScratch& scratch = Scratch();
+    std::vector<float>& pen_x = scratch.pen_x;
+    std::vector<Line>& lines = scratch.lines;
+    pen_x.clear();
+    DecodeUtf8(text, scratch.text);
+    PlaceAlongLines(font, scratch.text, pixel_size, layout.glyphs, pen_x, lines);
     layout.line_count = static_cast<int>(lines.size());
     float height = metrics.line_height * static_cast<float>(lines.size() - 1) + metrics.ascent +
                    metrics.descent;
@@ -100,7 +125,6 @@ TextLayout LayoutText(Font& font, std::string_view text, float size_px, const Ui
         baseline -= metrics.line_height;
     }
     layout.size.y = height;
-    return layout;
 }
 
 void EmitText(UiMeshBuilder& mesh, const Font& font, const TextLayout& layout, Color color) {

@@ -35,6 +35,10 @@ struct TextLayout {
 
 TextLayout LayoutText(Font& font, std::string_view text, float size_px, const UiRect& box,
                       HorizontalAlignment horizontal, VerticalAlignment vertical);
+// The same into `out`, keeping its storage: a text laid out every frame allocates
+// nothing once its glyphs are baked. Main thread only.
+void LayoutText(Font& font, std::string_view text, float size_px, const UiRect& box,
+                HorizontalAlignment horizontal, VerticalAlignment vertical, TextLayout& out);
 void EmitText(UiMeshBuilder& mesh, const Font& font, const TextLayout& layout, Color color);
 
 // Draws one or more lines whose first line's top-left corner is `position_px`

@@ -59,17 +59,46 @@ Font& UiSystem::GetFont() {
     return *font_;
 }
 
+void UiSystem::RefreshCanvases() {
+    canvases_.clear();
+    auto visit = [&](Object& object) {
+        if (!object.ActiveInHierarchy()) return false;
+        for (const auto& component : object.Components()) {
+            auto* canvas = dynamic_cast<Canvas*>(component.get());
+            if (canvas && canvas->IsActiveAndEnabled() && !HasCanvasAbove(object))
+                canvases_.push_back({canvas, object.Parent()});
+        }
+        return true;
+    };
+    world_.ActiveScene().VisitObjects(visit);
+    world_.PersistentScene().VisitObjects(visit);
+    canvases_changed_ = false;
+}
+
+// A canvas destroyed or switched off said so; one that only moved did not.
+bool UiSystem::CanvasesStale() const {
+    if (canvases_changed_) return true;
+    for (const RootCanvas& root : canvases_) {
+        const Canvas* canvas = root.canvas.Get();
+        if (!canvas || canvas->GetObject().Parent() != root.parent) return true;
+    }
+    return false;
+}
+
 void UiSystem::Layout(int screen_width, int screen_height) {
     nodes_.clear();
-    std::vector<Canvas*> canvases;
-    for (Canvas* canvas : world_.FindAll<Canvas>())
-        if (canvas->IsActiveAndEnabled() && !HasCanvasAbove(canvas->GetObject()))
-            canvases.push_back(canvas);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortOrder < b->SortOrder; });
+    if (CanvasesStale()) RefreshCanvases();
+    // By SortOrder (a field that may change any time), then scene order.
+    drawing_order_.clear();
+    for (const RootCanvas& root : canvases_)
+        drawing_order_.emplace_back(root.canvas.Get(), drawing_order_.size());
+    std::sort(drawing_order_.begin(), drawing_order_.end(), [](const auto& a, const auto& b) {
+        return a.first->SortOrder != b.first->SortOrder ? a.first->SortOrder < b.first->SortOrder
+                                                        : a.second < b.second;
+    });
     UiRect screen{{0.0f, 0.0f},
                   {static_cast<float>(screen_width), static_cast<float>(screen_height)}};
-    for (Canvas* canvas : canvases) {
+    for (auto [canvas, position] : drawing_order_) {
         WalkState state;
         state.scale = canvas->ScaleFor(screen_width, screen_height);
         Walk(canvas->GetObject(), screen, state, true);
@@ -164,8 +193,12 @@ Object* UiSystem::HitTest(Vec2 screen_point) const {
     return nullptr;
 }
 
+// A press or a release hit-tests the widgets as they stand now (a panel shown
+// this frame takes the press); other frames route by the last frame's layout,
+// and the one layout of the frame is the Render phase's.
 void UiSystem::AfterRoutines() {
-    Layout(Screen::Width(), Screen::Height());
+    PointerInput* input = world_.FindSystem<PointerInput>();
+    if (input && (input->Down() || input->Up())) Layout(Screen::Width(), Screen::Height());
     Route();
 }
 

@@ -3,12 +3,18 @@
 // builds the triangles the renderer draws on top of the world.
 //
 // Frame phases: after every OnFrame and the timed routines (AfterRoutines) the
-// canvases are laid out for the current Screen size and the pointer's press,
-// drags, release and click are delivered (pointer_events.hpp says to whom). Game
-// code that reads engine::PointerInput in OnFrame therefore sees the raw pointer
-// of this frame before any click it causes takes effect; the widgets never hide
-// it. In the Render phase the draw data is rebuilt, so changes made in
-// OnAfterFrame (a carousel's glide) show in the same frame.
+// pointer's press, drags, release and click are delivered (pointer_events.hpp
+// says to whom). A frame with a press or a release lays the canvases out for
+// the current Screen size first, so the press finds the widgets as they stand;
+// drags follow the last layout. Game code that reads engine::PointerInput in
+// OnFrame therefore sees the raw pointer of this frame before any click it
+// causes takes effect; the widgets never hide it. In the Render phase the
+// canvases are laid out (the only layout of a frame without a press or a
+// release) and the draw data is rebuilt, so changes made in OnAfterFrame (a
+// carousel's glide) show in the same frame.
+//
+// The canvases are found by a walk over the scenes only after one was switched
+// on or off, or moved to another parent; otherwise the last list stands.
 //
 // Draw order: canvases by SortOrder, then scene order; within a canvas a parent
 // before its children, earlier siblings before later ones (later on top). The
@@ -29,6 +35,7 @@
 namespace engine {
 
 class Button;
+class Canvas;
 class Graphic;
 
 class UiSystem final : public EngineSystem {
@@ -52,6 +59,9 @@ class UiSystem final : public EngineSystem {
     // Texts use this font; the default font until set.
     void SetFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
     Font& GetFont();
+
+    // A canvas was switched on or off: the canvases are found again.
+    void CanvasesChanged() { canvases_changed_ = true; }
 
     void AfterRoutines() override;
     void WhilePaused() override;
@@ -96,6 +106,13 @@ class UiSystem final : public EngineSystem {
         float seconds_since_notice = 0.0f;
     };
 
+    struct RootCanvas {
+        Ref<Canvas> canvas;
+        const Object* parent = nullptr;  // when found: another parent may put it under a canvas
+    };
+
+    void RefreshCanvases();
+    bool CanvasesStale() const;
     uint32_t RolesOf(Component& component);
     void Walk(Object& object, const UiRect& parent_rect, WalkState state, bool is_root);
     void Route();
@@ -105,6 +122,9 @@ class UiSystem final : public EngineSystem {
     PointerEventData EventAt(Vec2 position, Vec2 delta) const;
 
     World& world_;
+    std::vector<RootCanvas> canvases_;  // live canvases with no live canvas above, scene order
+    bool canvases_changed_ = true;
+    std::vector<std::pair<Canvas*, std::size_t>> drawing_order_;
     std::vector<Node> nodes_;
     std::unordered_map<const ComponentType*, uint32_t> roles_;
     UiDrawData draw_data_;

@@ -31,6 +31,12 @@ Lead LeadOf(uint8_t byte) {
 
 std::u32string DecodeUtf8(std::string_view text) {
     std::u32string out;
+    DecodeUtf8(text, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view text, std::u32string& out) {
+    out.clear();
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
@@ -58,7 +64,6 @@ std::u32string DecodeUtf8(std::string_view text) {
         out.push_back(taken == std::size_t(lead.length) ? value : kReplacement);
         i += taken;
     }
-    return out;
 }
 
 }  // namespace engine

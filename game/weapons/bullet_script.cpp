@@ -1,5 +1,6 @@
 #include "game/weapons/bullet_script.hpp"
 
+#include "engine/core/object_pool.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/contact.hpp"
 
@@ -37,7 +38,9 @@ void BulletScript::ShowImpact(const engine::Object* struck) {
     if (!ParticleEveryHit && Hit) return;
     bool fleshy = struck && (struck->CompareTag("Enemy") || struck->CompareTag("Bullet"));
     const engine::TemplateRef& effect = fleshy ? ParticleEnemy : Particle;
+    // Pooled: a copy that has played out is switched on again for the next hit.
     if (effect)
-        GetObject().GetWorld().Instantiate(*effect, GetTransform().Position(), engine::kIdentity);
+        engine::ObjectPools::Of(GetObject().GetWorld())
+            .Take(effect, GetTransform().Position(), engine::kIdentity);
     if (!ParticleEveryHit) Hit = true;
 }

@@ -71,6 +71,8 @@ class LevelsTest : public testing::Test {
             << testing::PrintToString(problems.Formatted());
         world_->SetBuildList(content_->BuildList());
         world_->System<engine::PhysicsWorld>().SetLayerNames(content_->Project()->layers);
+        world_->System<engine::PhysicsWorld>().SetTriggerLayers(
+            content_->Project()->trigger_layers);
         ASSERT_TRUE(world_->LoadSceneNow(index))
             << testing::PrintToString(world_->LastLoadErrors());
         if (weapon.empty()) return;

@@ -129,6 +129,23 @@ TEST_F(SourceTest, PlayRestartsTheMainClipAndLeavesOneShotsPlaying) {
     EXPECT_EQ(plays[2].source, "/Gun");
 }
 
+// A record names the source as it is named when it plays: renamed or moved
+// under another object, it plays under its new path.
+TEST_F(SourceTest, RecordsNameTheSourceByItsPathWhenItPlays) {
+    ClipRef shot = Tone(880, 0.1);
+    AudioSource* source = Source("Gun", shot);
+    source->PlayOneShot(shot);
+    source->GetObject().SetName("Rifle");
+    source->PlayOneShot(shot);
+    source->GetObject().SetParent(Make("Hand"));
+    source->PlayOneShot(shot);
+    const auto& plays = Recorder().Plays();
+    ASSERT_EQ(plays.size(), 3u);
+    EXPECT_EQ(plays[0].source, "/Gun");
+    EXPECT_EQ(plays[1].source, "/Rifle");
+    EXPECT_EQ(plays[2].source, "/Hand/Rifle");
+}
+
 TEST_F(SourceTest, OneShotsOverlapEachOtherAndEndOneByOne) {
     AudioSource* source = Source("Rifle");
     source->Loop = true;  // looping is for the main clip only

@@ -89,6 +89,43 @@ TEST_F(EventTest, HandlersAddedDuringARaiseWaitForTheNextOne) {
     EXPECT_THAT(Journal(), ElementsAre("added:2"));
 }
 
+// The handlers being raised stay where they are while a raise (or a raise
+// inside it) adds many more: each runs once, with its own captures intact.
+TEST_F(EventTest, ManyHandlersAddedDuringNestedRaisesJoinInOrderAfterwards) {
+    std::string tail(64, 'x');  // big enough that the handler's function holds it on the heap
+    on_number.Add([&, tail](int v) {
+        if (v != 1) return;
+        for (int i = 0; i < 50; ++i)
+            on_number.Add(
+                [i](int w) { Note("added" + std::to_string(i) + ":" + std::to_string(w)); });
+        on_number.Raise(2);  // nested: the added ones wait for the outermost raise to end
+        Note("first:" + std::to_string(tail.size()));
+    });
+    on_number.Add([](int v) { Note("second:" + std::to_string(v)); });
+    on_number.Raise(1);
+    EXPECT_THAT(Journal(), ElementsAre("second:2", "first:64", "second:1"));
+    EXPECT_EQ(on_number.HandlerCount(), 52u);
+    Journal().clear();
+    on_number.Raise(3);  // the first handler notes nothing but for 1
+    ASSERT_EQ(Journal().size(), 51u);
+    EXPECT_EQ(Journal()[0], "second:3");
+    EXPECT_EQ(Journal()[1], "added0:3");
+    EXPECT_EQ(Journal().back(), "added49:3");
+}
+
+// A handler added during a raise can be removed before it ever runs.
+TEST_F(EventTest, AHandlerAddedAndRemovedDuringOneRaiseNeverRuns) {
+    on_number.Add([&](int v) {
+        if (v != 1) return;
+        HandlerId added = on_number.Add([](int) { Note("added"); });
+        on_number.Remove(added);
+    });
+    on_number.Raise(1);
+    on_number.Raise(2);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(on_number.HandlerCount(), 1u);
+}
+
 TEST_F(EventTest, HandlersOfDestroyedOwnersAreSkippedAndDropped) {
     Listener* gone = Listen("gone");
     Listen("kept");

@@ -14,6 +14,7 @@ class Validate : public DataTest {
     void SetUp() override {
         Write("project.json", R"({"format": 1, "version": "1.2.3",
           "scenes": ["scenes/boot.json", "scenes/level.json"],
+          "trigger_layers": ["Player"],
           "layers": {"0": "Default", "8": "Player"},
           "tags": ["Enemy"],
           "settings": {"remote_config.url": "http://127.0.0.1:1/config"}})");
@@ -89,6 +90,12 @@ TEST_F(Validate, AMissingOrBrokenProjectIsTheFirstProblem) {
     EXPECT_THAT(engine::ValidateContent(root_).problems.Formatted(),
                 ElementsAre(testing::HasSubstr(
                     "/scenes/0: expected a scene file inside the content folder")));
+    Write("project.json", R"({"format": 1, "scenes": ["scenes/boot.json"],
+      "layers": {"8": "Player"}, "trigger_layers": ["Player", "Water", 8]})");
+    EXPECT_THAT(engine::ValidateContent(root_).problems.Formatted(),
+                ElementsAre(testing::HasSubstr("/trigger_layers/1: expected the name of a layer "
+                                               "listed in \"layers\", found \"Water\""),
+                            testing::HasSubstr("/trigger_layers/2: expected the name of a layer")));
 }
 
 TEST_F(Validate, ProjectSettingsAndLayersAreRead) {
@@ -98,6 +105,8 @@ TEST_F(Validate, ProjectSettingsAndLayersAreRead) {
     EXPECT_EQ(project.version, "1.2.3");
     EXPECT_EQ(project.LayerIndex("Player"), 8);
     EXPECT_EQ(project.LayerIndex("Water"), -1);
+    // Named before the layers are, and read after them.
+    EXPECT_EQ(project.trigger_layers, 1u << 8);
     EXPECT_EQ(project.Setting("remote_config.url"), "http://127.0.0.1:1/config");
     EXPECT_EQ(project.Setting("missing", "x"), "x");
     EXPECT_EQ(content_->BuildIndexOf("scenes/level.json"), 1);

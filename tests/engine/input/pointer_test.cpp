@@ -72,6 +72,30 @@ TEST_F(PointerTest, ASecondFingerIsIgnoredWhileTheFirstIsDown) {
     EXPECT_EQ(Pointer().Applied().size(), 3u);
 }
 
+// A press queued for the play just before a pause reaches the play when it
+// resumes, not the paused world's overlay; the overlay meanwhile has a pointer
+// of its own, free although the play's finger is down, and the play finds its
+// finger where it left it.
+TEST_F(PointerTest, APauseKeepsThePlaysPressesForItsReturn) {
+    Pointer().Queue({1, PointerAction::Down, {10, 10}});
+    Step(1);
+    Pointer().QueueNow(PointerAction::Move, {20, 20});
+    World().SetPaused(true);
+    Step(1);
+    EXPECT_FALSE(Pointer().Held());  // the overlay's pointer is free
+    Pointer().QueueNow(PointerAction::Down, {300, 300});
+    Step(1);
+    EXPECT_TRUE(Pointer().Down());
+    Pointer().QueueNow(PointerAction::Up, {300, 300});
+    Step(1);
+    EXPECT_TRUE(Pointer().Up());
+    EXPECT_EQ(watcher_->frames.size(), 1u);  // no frame of play ran
+    World().SetPaused(false);
+    Step(1);
+    ASSERT_EQ(watcher_->frames.size(), 2u);
+    EXPECT_EQ(watcher_->frames[1], (Seen{false, true, false, {20, 20}}));
+}
+
 TEST_F(PointerTest, LiveEventsCountForTheComingFrameAndLateOnesAtOnce) {
     Step(3);
     Pointer().QueueNow(PointerAction::Down, {1, 2});

@@ -16,6 +16,7 @@
 #include "engine/kits/ragdoll.hpp"
 #include "engine/kits/register.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/contact.hpp"
 #include "engine/physics/joints.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -157,6 +158,40 @@ TEST_F(RagdollTest, EachTransitionLeavesThePartsInItsMode) {
         World().Destroy(rig.root);
         Step();
     }
+}
+
+// Names what each part touched, once per other object.
+class TouchList : public Component {
+  public:
+    std::vector<std::string> touched;
+
+  protected:
+    void OnContact(const Contact& contact) override {
+        touched.push_back(contact.other_collider->GetObject().Name());
+    }
+};
+
+// The rig is one character: limp parts that overlap never touch one another,
+// while each still lands on the floor.
+TEST_F(RagdollTest, LimpPartsTouchTheFloorButNeverEachOther) {
+    Object* floor = Make("Floor");
+    floor->transform.SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->Size = {20, 1, 20};
+    Rig rig = MakeRig();
+    rig.arm->transform.SetLocalPosition({0.15f, 0.05f, 0});  // half inside the torso
+    auto* ragdoll = rig.root->AddComponent<Ragdoll>();
+    std::vector<TouchList*> lists;
+    for (Object* part : rig.Parts())
+        lists.push_back(part->AddComponent<TouchList>());
+    Step(2);
+    ragdoll->Disconnect();
+    Step(120);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE(rig.Parts()[i]->Name());
+        for (const std::string& other : lists[i]->touched)
+            EXPECT_EQ(other, "Floor");
+    }
+    EXPECT_FALSE(lists[0]->touched.empty());  // the torso lands
 }
 
 // Going limp keeps the motion the animation gave the parts over the last frame.

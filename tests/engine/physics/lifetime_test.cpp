@@ -160,6 +160,66 @@ TEST_F(LifetimeTest, AReactivatedBodyStartsAgainWhereItsTransformIs) {
     EXPECT_NEAR(ball->transform.Position().y, 20.0f, 0.01f);
 }
 
+// A pooled projectile: fired at a wall, switched off on impact, put back and
+// fired again, over and over; what changed while it was off counts when it is
+// back (its size, whether it is kinematic), and each shot strikes the wall once.
+TEST_F(LifetimeTest, ABodySwitchedOffAndOnOverAndOverIsAsNewEachTime) {
+    UseFrameSeconds(0.02);
+    Physics().SetGravity(Vec3(0.0f));
+    Box("Wall", {10, 0, 0}, {1, 10, 10});
+    Object* shot = Sphere("Shot", {0, 0, 0}, 0.1f);
+    RigidBody* body = Dynamic(shot, false);
+    Listen(shot);
+    struct Round {
+        float radius;
+        bool kinematic;
+        bool strikes;
+    };
+    for (Round round : {Round{0.1f, false, true}, Round{0.4f, false, true},
+                        Round{0.4f, true, false}, Round{0.1f, false, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "radius " << round.radius << ", kinematic " << round.kinematic);
+        shot->SetActive(false);
+        shot->transform.SetPosition({0, 0, 0});
+        shot->GetComponent<SphereCollider>()->Radius = round.radius;
+        body->IsKinematic = round.kinematic;
+        Steps(1);
+        physics_testing::Log().clear();
+        shot->SetActive(true);
+        EXPECT_EQ(body->Velocity(), Vec3(0.0f));
+        body->SetVelocity({20, 0, 0});
+        Steps(40);
+        if (!round.strikes) {
+            EXPECT_TRUE(Lines().empty());
+            continue;
+        }
+        EXPECT_THAT(Lines(), ElementsAre("Shot:contact:Wall"));
+        // Stopped by the wall at its own size: its centre a radius short of the face.
+        EXPECT_NEAR(shot->transform.Position().x, 9.5f - round.radius, 0.05f);
+    }
+}
+
+// More bodies switched off at once than the simulation keeps for reuse: every
+// one of them comes back whole.
+TEST_F(LifetimeTest, ManyBodiesSwitchedOffTogetherAllComeBack) {
+    UseFrameSeconds(0.02);
+    std::vector<Object*> balls;
+    for (int i = 0; i < 150; ++i) {
+        balls.push_back(Sphere("Ball", {i * 2.0f, 10, 0}, 0.2f));
+        Dynamic(balls.back());
+    }
+    Steps(2);
+    for (Object* ball : balls)
+        ball->SetActive(false);
+    Steps(2);
+    for (Object* ball : balls)
+        ball->SetActive(true);
+    EXPECT_EQ(Physics().BodyCount(), 150u);
+    Steps(25);  // half a second of falling
+    for (Object* ball : balls)
+        EXPECT_LT(ball->transform.Position().y, 9.0f) << ball->transform.Position().x;
+}
+
 TEST_F(LifetimeTest, ADeactivatedParentTakesItsBodysChildCollidersAlong) {
     Object* enemy = Make("Enemy");
     enemy->transform.SetPosition({0, 0, 0});

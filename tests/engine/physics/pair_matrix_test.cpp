@@ -1,5 +1,6 @@
 // Which pairs of colliders report contact entries and trigger entries and exits:
-// every combination of dynamic, kinematic and static bodies, solid or trigger.
+// every combination of dynamic, kinematic and static bodies, solid or trigger,
+// and two triggers again with one of them on a trigger layer.
 
 #include <gmock/gmock.h>
 
@@ -46,14 +47,17 @@ const char* Name(Kind kind) {
 struct PairCase {
     Kind a;
     Kind b;
+    bool b_on_trigger_layer = false;
 };
 
 void PrintTo(const PairCase& c, std::ostream* out) {
-    *out << Name(c.a) << " with " << Name(c.b);
+    *out << Name(c.a) << " with " << Name(c.b)
+         << (c.b_on_trigger_layer ? " on a trigger layer" : "");
 }
 
 std::string CaseName(const testing::TestParamInfo<PairCase>& info) {
-    return std::string(Name(info.param.a)) + "_" + Name(info.param.b);
+    return std::string(Name(info.param.a)) + "_" + Name(info.param.b) +
+           (info.param.b_on_trigger_layer ? "_TriggerLayer" : "");
 }
 
 std::vector<PairCase> AllPairs() {
@@ -63,8 +67,13 @@ std::vector<PairCase> AllPairs() {
     for (Kind a : kinds)
         for (Kind b : kinds)
             cases.push_back({a, b});
+    for (Kind a : kinds)
+        for (Kind b : kinds)
+            if (IsTrigger(a) && IsTrigger(b)) cases.push_back({a, b, true});
     return cases;
 }
+
+constexpr int kTriggerLayer = 9;
 
 class PairMatrixTest : public PhysicsTest, public testing::WithParamInterface<PairCase> {
   protected:
@@ -84,15 +93,19 @@ class PairMatrixTest : public PhysicsTest, public testing::WithParamInterface<Pa
 TEST_P(PairMatrixTest, ReportsEntriesOnlyForPairsThatQualify) {
     const PairCase& pair = GetParam();
     Physics().SetGravity(Vec3(0.0f));
+    Physics().SetTriggerLayers(1u << kTriggerLayer);
     Build("A", pair.a, {0, 0, 0});
     Object* b = Build("B", pair.b, {5, 0, 0});
+    if (pair.b_on_trigger_layer) b->SetLayer(kTriggerLayer);
     Steps(3);
     ASSERT_TRUE(Lines().empty());
 
     b->transform.SetPosition({0.8f, 0, 0});
     Steps(10);
-    bool trigger_pair =
-        (IsTrigger(pair.a) || IsTrigger(pair.b)) && (HasBody(pair.a) || HasBody(pair.b));
+    bool both_triggers = IsTrigger(pair.a) && IsTrigger(pair.b);
+    bool trigger_pair = (IsTrigger(pair.a) || IsTrigger(pair.b)) &&
+                        (HasBody(pair.a) || HasBody(pair.b)) &&
+                        (!both_triggers || pair.b_on_trigger_layer);
     bool contact_pair =
         !IsTrigger(pair.a) && !IsTrigger(pair.b) && (IsDynamic(pair.a) || IsDynamic(pair.b));
     std::vector<std::string> expected;

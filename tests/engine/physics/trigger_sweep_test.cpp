@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "physics_test_support.hpp"
 
 namespace engine {
@@ -90,6 +92,12 @@ std::vector<std::string> LinesOf(const std::string& self) {
     return lines;
 }
 
+// Each side heard one entry of the other, then one exit.
+void ExpectCrossing(const std::string& arrow, const std::string& target) {
+    EXPECT_THAT(LinesOf(target), testing::ElementsAre("enter:" + arrow, "exit:" + arrow)) << target;
+    EXPECT_THAT(LinesOf(arrow), testing::ElementsAre("enter:" + target, "exit:" + target)) << arrow;
+}
+
 TEST_P(TriggerSweepTest, EveryCrossingIsReportedAsAnEntryAndAnExit) {
     Physics().SetGravity(Vec3(0.0f));
     for (int lane = 0; lane < kLanes; ++lane)
@@ -97,12 +105,7 @@ TEST_P(TriggerSweepTest, EveryCrossingIsReportedAsAnEntryAndAnExit) {
     Step(30);  // half a second: every arrow is past its target
     int swept_only = 0;
     for (int lane = 0; lane < kLanes; ++lane) {
-        std::string arrow = "Arrow " + std::to_string(lane);
-        std::string target = "Target " + std::to_string(lane);
-        EXPECT_THAT(LinesOf(target), testing::ElementsAre("enter:" + arrow, "exit:" + arrow))
-            << "lane " << lane;
-        EXPECT_THAT(LinesOf(arrow), testing::ElementsAre("enter:" + target, "exit:" + target))
-            << "lane " << lane;
+        ExpectCrossing("Arrow " + std::to_string(lane), "Target " + std::to_string(lane));
         if (NeverInsideAtAStep(lane)) ++swept_only;
     }
     // Most lanes cross between two steps, so this is a test of the sweep.
@@ -142,6 +145,82 @@ TEST_F(PhysicsTest, ContinuousBodiesReportTheTriggersTheyFlyThrough) {
         EXPECT_THAT(LinesOf("Sheet " + std::to_string(lane)),
                     testing::ElementsAre("enter:Ball", "exit:Ball"))
             << "lane " << lane;
+}
+
+// The game's arrow against the game's limbs: an arrow is a kinematic body whose
+// only collider is a trigger; a limb is a kinematic body with a thin solid
+// capsule and a slightly larger trigger, part of an enemy (a character), and
+// swaying as the enemy breathes. Arrow and limb triggers never pair (neither is
+// on a trigger layer): the limb hears the arrow through its solid collider.
+class LimbSweepTest : public PhysicsTest {
+  protected:
+    // A swaying limb of `enemy` along y at x, thin across the arrow's path.
+    Object* MakeLimb(Object* enemy, const std::string& name, float x, float z) {
+        Object* limb = Make(name, enemy);
+        limb->transform.SetPosition({x, 1, z});
+        auto* solid = limb->AddComponent<CapsuleCollider>();
+        solid->Radius = 0.05f;
+        solid->Height = 0.6f;
+        auto* trigger = limb->AddComponent<CapsuleCollider>();
+        trigger->Radius = 0.08f;
+        trigger->Height = 0.66f;
+        trigger->IsTrigger = true;
+        Kinematic(limb);
+        limb->AddComponent<Sway>();
+        Listen(limb);
+        return limb;
+    }
+    Object* MakeArrow(const std::string& name, float z) {
+        Object* arrow = Box(name, {0, 1, z}, {kArrowLength, 0.05f, 0.05f});
+        arrow->GetComponent<BoxCollider>()->IsTrigger = true;
+        Kinematic(arrow);
+        arrow->AddComponent<Arrow>();
+        Listen(arrow);
+        return arrow;
+    }
+
+    // Moves up and down by a few centimetres, every frame.
+    class Sway : public Component {
+      protected:
+        void OnFrame() override {
+            double now = GetObject().GetWorld().GetTime().Now();
+            Vec3 at = GetTransform().Position();
+            GetTransform().SetPosition({at.x, 1.0f + 0.03f * std::sin(now * 8.0), at.z});
+        }
+    };
+};
+
+TEST_F(LimbSweepTest, AFastArrowThroughAThinSwayingLimbIsHeardByBoth) {
+    Physics().SetGravity(Vec3(0.0f));
+    Object* enemy = Make("Enemy");
+    for (int lane = 0; lane < kLanes; ++lane) {
+        float z = lane * 3.0f;
+        MakeLimb(enemy, "Limb " + std::to_string(lane), 10.0f + lane * 0.05f, z);
+        MakeArrow("Arrow " + std::to_string(lane), z);
+    }
+    Physics().AddCharacter(*enemy);
+    Step(30);
+    for (int lane = 0; lane < kLanes; ++lane)
+        ExpectCrossing("Arrow " + std::to_string(lane), "Limb " + std::to_string(lane));
+}
+
+// Two limbs 0.3 m apart along the arrow's path, which covers 1.2 m per step: both
+// entries come in the same step, in the order the limbs joined the simulation.
+TEST_F(LimbSweepTest, AnArrowThroughTwoLimbsOfOneEnemyInOneStepEntersBoth) {
+    UseFrameSeconds(0.02);
+    Physics().SetGravity(Vec3(0.0f));
+    Object* enemy = Make("Enemy");
+    MakeLimb(enemy, "Arm", 10.0f, 0.0f);
+    MakeLimb(enemy, "Torso", 10.3f, 0.0f);
+    Object* arrow = MakeArrow("Arrow", 0.0f);
+    arrow->transform.SetPosition({9.3f, 1, 0});
+    Physics().AddCharacter(*enemy);
+    Steps(1);
+    ASSERT_TRUE(Log().empty());
+    Steps(1);  // from 9.3 + 1.2 = 10.5 at the next step: past both
+    EXPECT_THAT(LinesOf("Arrow"), testing::ElementsAre("enter:Arm", "enter:Torso"));
+    EXPECT_THAT(LinesOf("Arm"), testing::ElementsAre("enter:Arrow"));
+    EXPECT_THAT(LinesOf("Torso"), testing::ElementsAre("enter:Arrow"));
 }
 
 // An arrow that stops inside the target reports one entry and no exit.

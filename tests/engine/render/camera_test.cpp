@@ -50,6 +50,65 @@ TEST_F(CameraTest, KnownPointsLandWhereTheFieldOfViewPutsThem) {
     EXPECT_LT(camera->WorldToScreenPoint({0, 0, -10}).z, 0.0f);             // behind
 }
 
+// Main() keeps its answer between changes: every change that can alter it must
+// be seen at the next call.
+TEST_F(CameraTest, TheMainCameraFollowsEveryChangeThatMovesIt) {
+    const struct {
+        const char* name;
+        void (*change)(Object& first, Object& tagged);
+        const char* expected;  // the main camera's object afterwards, or "" for none
+    } cases[] = {
+        {"nothing changes", [](Object&, Object&) {}, "Tagged"},
+        {"the tagged camera is disabled",
+         [](Object&, Object& tagged) { tagged.GetComponent<Camera>()->SetEnabled(false); },
+         "First"},
+        {"its object is deactivated", [](Object&, Object& tagged) { tagged.SetActive(false); },
+         "First"},
+        {"its parent is deactivated",
+         [](Object&, Object& tagged) { tagged.Parent()->SetActive(false); }, "First"},
+        {"it loses its tag", [](Object&, Object& tagged) { tagged.SetTag("Untagged"); }, "First"},
+        {"another takes the tag",
+         [](Object& first, Object& tagged) {
+             tagged.SetTag("Untagged");
+             first.SetTag("MainCamera");
+         },
+         "First"},
+        {"a tagged camera is added before it",
+         [](Object& first, Object&) {
+             Object* newer = first.GetWorld().CreateObject("Newer");
+             newer->SetSiblingIndex(0);
+             newer->SetTag("MainCamera");
+             newer->AddComponent<Camera>();
+         },
+         "Newer"},
+        {"every camera goes",
+         [](Object& first, Object& tagged) {
+             first.GetComponent<Camera>()->SetEnabled(false);
+             tagged.GetComponent<Camera>()->SetEnabled(false);
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* first = Make("First");
+        first->AddComponent<Camera>();
+        Object* rig = Make("Rig");
+        Object* tagged = Make("Tagged", rig);
+        tagged->SetTag("MainCamera");
+        tagged->AddComponent<Camera>();
+        ASSERT_NE(Camera::Main(), nullptr);
+        EXPECT_EQ(Camera::Main()->GetObject().Name(), "Tagged");
+        c.change(*first, *tagged);
+        Camera* main = Camera::Main();
+        EXPECT_EQ(main ? main->GetObject().Name() : "", c.expected);
+        for (Object* root : {first, rig})
+            World().Destroy(root);
+        if (Object* newer = World().FindObject("Newer")) World().Destroy(newer);
+        Step();
+        EXPECT_EQ(Camera::Main(), nullptr);  // destroyed cameras are gone from it too
+    }
+}
+
 TEST_F(CameraTest, TheMainCameraIsTheTaggedOneElseTheFirst) {
     EXPECT_EQ(Camera::Main(), nullptr);
     auto* first = Make("A")->AddComponent<Camera>();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/core/object_pool.hpp"
 #include "engine/core/random.hpp"
 #include "engine/data/operations.hpp"
 #include "render_fixture.hpp"
@@ -439,6 +440,24 @@ TEST_F(DoneEffects, CopiesRemoveThemselvesOnceTheirParticlesAreGone) {
     EXPECT_EQ(Objects(), before);
     EXPECT_TRUE(
         puff->Root().GetComponent<ParticleEffect>()->DestroyWhenDone);  // the template stays
+}
+
+// A copy taken from a pool goes back to it when done, switched off, and plays
+// afresh when taken again.
+TEST_F(DoneEffects, PooledCopiesGoBackToTheirPoolAndPlayAgain) {
+    auto puff = Puff(0.3f);
+    const std::size_t before = Objects();
+    engine::ObjectPools& pools = engine::ObjectPools::Of(World());
+    engine::Object* copy = pools.Take(puff, {0, 0, 5}, engine::kIdentity);
+    Step(19);  // 0.32 s: done
+    EXPECT_EQ(Objects(), before + 1);
+    EXPECT_FALSE(copy->ActiveSelf());
+    EXPECT_EQ(pools.FreeCount(*puff), 1u);
+    EXPECT_EQ(pools.Take(puff, {1, 0, 0}, engine::kIdentity), copy);
+    Step();
+    auto* effect = copy->GetComponent<ParticleEffect>();
+    EXPECT_EQ(effect->Particles().size(), 5u);
+    EXPECT_NEAR(effect->Particles().front().position.x, 1.0f, 0.5f);  // at the new place
 }
 
 TEST_F(DoneEffects, ACopyWaitsForTheEffectsBelowIt) {

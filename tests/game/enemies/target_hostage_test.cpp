@@ -183,7 +183,7 @@ TEST_F(TargetTest, TargetSoundsGoRoundTheSourcesBelowIt) {
         static_cast<engine::NullAudioBackend&>(World().System<engine::AudioSystem>().Backend());
     std::vector<std::string> sources;
     for (const engine::PlayRecord& play : backend.Plays())
-        sources.push_back(play.source);
+        sources.emplace_back(play.source);
     EXPECT_THAT(sources, testing::ElementsAre("/Sounds/A", "/Sounds/B", "/Sounds/A", "/Sounds"));
 }
 

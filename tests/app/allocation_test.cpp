@@ -1,0 +1,96 @@
+// Steady frames allocate nothing: after a warm-up, sustained automatic fire on
+// the weapon range and the frames of a level in which nothing is fired, hit or
+// killed make no heap allocation at all. This executable replaces the global
+// operator new with a counting one (allocation_counter.cpp), so the counts are
+// exact and the same on every run.
+
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include "allocation_counter.hpp"
+#include "app/options.hpp"
+#include "app/session.hpp"
+#include "engine/platform/log.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/weapons/weapon_controller.hpp"
+#include "temp_folder.hpp"
+
+namespace railstrike {
+namespace {
+
+class AllocationTest : public testing::Test {
+  protected:
+    AllocationTest() {
+        engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+        options_.headless = true;
+        options_.content = RAILSTRIKE_CONTENT;
+        options_.data_dir = folder_.Path() / "data";
+    }
+    ~AllocationTest() override {
+        session_.reset();
+        engine::EventRegistry::ResetAll();
+        engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+    }
+
+    void UseScene(const std::string& scene) {
+        options_.scene_file = std::filesystem::path(RAILSTRIKE_CONTENT) / scene;
+    }
+
+    // Loads the scene and runs `warmup` frames.
+    void Start(int warmup) {
+        session_ = std::make_unique<Session>(options_, err_);
+        ASSERT_EQ(session_->Start(), 0) << err_.str();
+        Run(warmup);
+    }
+    void Run(int frames) {
+        for (int frame = 0; frame < frames; ++frame)
+            session_->Frame();
+    }
+    // The allocations of `frames` more frames.
+    uint64_t Allocations(int frames) {
+        testing_support::AllocationScope counted;
+        Run(frames);
+        return counted.Count();
+    }
+
+    testing_support::TempFolder folder_;
+    Options options_;
+    std::ostringstream err_;
+    std::unique_ptr<Session> session_;
+};
+
+// The rifle is held from frame 2: by the warm-up's end every pooled bullet has
+// flown, struck the back wall and shown its impact, and the pool of impact
+// effects holds as many as ever play at once.
+TEST_F(AllocationTest, SustainedRifleFireAllocatesNothingOnceWarm) {
+    UseScene("scenes/weapon-range.json");
+    options_.weapon = "rifle";
+    options_.fire_at = std::make_pair(540.0f, 960.0f);
+    int shots = 0;
+    WeaponController::WeaponShot.Add([&] { ++shots; });
+    Start(360);
+    int warm = shots;
+    EXPECT_EQ(Allocations(300), 0u);
+    // What was counted was fire: the rifle kept shooting, several times a second.
+    EXPECT_GT(warm, 10);
+    EXPECT_GT(shots - warm, 25);
+}
+
+// Level 1 behind its menu (its enemies stand, breathing, at every stop) and the
+// route sandbox walked from stop to stop: frames without a shot, a hit or a death.
+TEST_F(AllocationTest, LevelFramesWithoutShotsAllocateNothing) {
+    UseScene("scenes/level-1.json");
+    Start(120);
+    EXPECT_EQ(Allocations(240), 0u);
+
+    session_.reset();
+    UseScene("scenes/route-sandbox.json");
+    options_.autostart = true;
+    Start(120);
+    EXPECT_EQ(Allocations(240), 0u);
+    EXPECT_EQ(GameManager::Status, GameStatus::playing);  // still walking
+}
+
+}  // namespace
+}  // namespace railstrike
