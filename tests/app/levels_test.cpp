@@ -53,6 +53,7 @@ class LevelsTest : public testing::Test {
         GameManager::ResetStatics();
         engine::EventRegistry::ResetAll();
         engine::Store::Use(store_.get());
+        EnemyScript::OnEnemyShot.Add([this] { ++enemy_shots_; });
     }
     ~LevelsTest() override {
         world_.reset();
@@ -82,6 +83,13 @@ class LevelsTest : public testing::Test {
         world_->FindFirst<WeaponController>()->DefaultWeapon = definition;
         // The player's stored choice would be equipped instead.
         if (auto* unlocking = world_->FindFirst<WeaponUnlocking>()) unlocking->SetEnabled(false);
+    }
+    // `index` in a new world, as a new run starts it.
+    void Reload(int index) {
+        world_ = std::make_unique<engine::World>();
+        GameManager::ResetStatics();
+        enemy_shots_ = 0;
+        Load(index);
     }
     // The scene's first frame, then the play button.
     void Start() {
@@ -131,6 +139,7 @@ class LevelsTest : public testing::Test {
     std::unique_ptr<engine::KeyValueStore> store_ = engine::KeyValueStore::OpenInMemory();
     std::unique_ptr<engine::World> world_ = std::make_unique<engine::World>();
     std::unique_ptr<engine::ContentLibrary> content_;
+    int enemy_shots_ = 0;  // enemy shots (and blows) since the last Reload
 };
 
 // Every enemy's head is on the screen, in front of the camera, from the stop at
@@ -242,9 +251,7 @@ TEST_F(LevelsTest, AutoplayHoldsAnAutomaticWeaponOnItsTarget) {
 // The same seed plays the same taps; another seed aims differently.
 TEST_F(LevelsTest, AutoplayIsSeeded) {
     auto taps = [&](uint64_t seed) {
-        world_ = std::make_unique<engine::World>();
-        GameManager::ResetStatics();
-        Load(1);
+        Reload(1);
         Autoplay autoplay;
         autoplay.Begin(*world_, seed);
         Start();
@@ -263,24 +270,19 @@ TEST_F(LevelsTest, AutoplayIsSeeded) {
 TEST_F(LevelsTest, ALevelLeftOnItsMenuWaitsForPlayThenTheBotWinsIt) {
     for (int level : kLevels) {
         SCOPED_TRACE("level " + std::to_string(level));
-        world_ = std::make_unique<engine::World>();
-        GameManager::ResetStatics();
-        int shots = 0;
-        engine::HandlerId counting = EnemyScript::OnEnemyShot.Add([&] { ++shots; });
-        Load(level);
+        Reload(level);
         Autoplay autoplay;
         autoplay.Begin(*world_, 7);
         const engine::Vec3 start = Find("Player").transform.Position();
         world_->RunFrames(60 * 60);
 
         EXPECT_EQ(GameManager::Status, GameStatus::pause);
-        EXPECT_EQ(shots, 0);
+        EXPECT_EQ(enemy_shots_, 0);
         EXPECT_EQ(world_->FindFirst<WaypointsManager>()->current_index, 0);
         EXPECT_LT(glm::distance(Find("Player").transform.Position(), start), 1e-4f);
 
         GameManager::ChangeGameStatus(GameStatus::playing);
         PlayOut(12000);
-        EnemyScript::OnEnemyShot.Remove(counting);
         EXPECT_EQ(GameManager::Status, GameStatus::win);
     }
 }
@@ -290,18 +292,13 @@ TEST_F(LevelsTest, ALevelLeftOnItsMenuWaitsForPlayThenTheBotWinsIt) {
 TEST_F(LevelsTest, NotFiringLosesEachLevelAtTheFirstStop) {
     for (int level : kLevels) {
         SCOPED_TRACE("level " + std::to_string(level));
-        world_ = std::make_unique<engine::World>();
-        GameManager::ResetStatics();
-        int shots = 0;
-        engine::HandlerId counting = EnemyScript::OnEnemyShot.Add([&] { ++shots; });
-        Load(level);
+        Reload(level);
         Start();
         PlayOut(1200);
-        EnemyScript::OnEnemyShot.Remove(counting);
 
         EXPECT_EQ(GameManager::Status, GameStatus::gameover);
         auto* player = world_->FindFirst<PlayerController>();
-        EXPECT_EQ(shots, player->AmountOfEnemyShotsBeforeDie + 1);
+        EXPECT_EQ(enemy_shots_, player->AmountOfEnemyShotsBeforeDie + 1);
         for (EnemyScript* enemy : world_->FindAll<EnemyScript>())
             EXPECT_FALSE(enemy->Dead) << enemy->GetObject().Path();
     }
@@ -389,9 +386,7 @@ TEST_F(LevelsTest, EachShotIsHeardInEveryLevel) {
     WeaponController::WeaponShot.Add([&] { ++shots; });
     for (int level : kLevels) {
         SCOPED_TRACE("level " + std::to_string(level));
-        world_ = std::make_unique<engine::World>();
-        GameManager::ResetStatics();
-        Load(level);
+        Reload(level);
         Start();
         auto* gun = world_->FindFirst<GunSounds>();
         ASSERT_NE(gun, nullptr);
