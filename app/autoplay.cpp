@@ -255,7 +255,11 @@ engine::Vec2 AutoplayBot::AimAt(const engine::Camera& camera, const WeaponContro
     engine::Vec3 point = head ? seen.head : seen.torso;
     engine::Vec3 right = camera.GetTransform().Right();
     engine::Vec3 up = camera.GetTransform().Up();
-    point += (right * random_.Normal() + up * random_.Normal()) * kAimErrorMetres;
+    // Two statements, not one expression: the order of the two draws must not be
+    // left to the compiler, or builds with different compilers aim differently.
+    float across = random_.Normal();
+    float along_up = random_.Normal();
+    point += (right * across + up * along_up) * kAimErrorMetres;
     engine::Vec2 aim = TouchFor(camera, weapon, point);
     if (auto* controller = GetObject().GetWorld().FindFirst<PlayerController>())
         aim.y -= static_cast<float>(controller->WeaponDirectionOffsetY);
