@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/render_list.hpp"
+
 namespace engine {
 
 void Screen::SetSize(int width, int height) {
@@ -39,7 +41,7 @@ Camera* FindMain(const World& world) {
         if (tagged || !object.ActiveInHierarchy()) return false;
         for (const auto& component : object.Components()) {
             auto* camera = dynamic_cast<Camera*>(component.get());
-            if (!camera || !camera->IsActiveAndEnabled()) continue;
+            if (!camera || !camera->IsActiveAndEnabled() || camera->InterfaceView) continue;
             if (camera->CompareTag("MainCamera")) tagged = camera;
             if (!first) first = camera;
             if (tagged) return false;
@@ -66,10 +68,18 @@ Camera* Camera::Main() {
 
 void Camera::OnEnabled() {
     ++CameraChanges();
+    if (InterfaceView) GetObject().GetWorld().System<RenderList>().Add(*this);
 }
 
 void Camera::OnDisabled() {
     ++CameraChanges();
+    if (RenderList* list = GetObject().GetWorld().FindSystem<RenderList>()) list->Remove(*this);
+}
+
+Mat4 Camera::Projection(float aspect) const {
+    float near_plane = std::max(NearClipPlane, 1e-4f);
+    float far_plane = std::max(FarClipPlane, near_plane * 2.0f);
+    return glm::perspectiveLH_NO(glm::radians(FieldOfView), aspect, near_plane, far_plane);
 }
 
 float Camera::Aspect() const {
@@ -102,6 +112,17 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     float ndc_y = local.y / (local.z * tan_half);
     return {(ndc_x + 1.0f) * 0.5f * static_cast<float>(Screen::Width()),
             (ndc_y + 1.0f) * 0.5f * static_cast<float>(Screen::Height()), local.z};
+}
+
+}  // namespace engine
+
+namespace engine {
+
+uint32_t RenderList::InterfaceLayers() const {
+    uint32_t layers = 0;
+    for (const Camera* camera : interface_cameras_)
+        layers |= static_cast<uint32_t>(camera->CullingMask);
+    return layers;
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // and the screen it draws to. Screen points are pixels with the origin at the
 // bottom left, y up.
 
+#include <cstdint>
+
 #include "engine/core/math.hpp"
 #include "engine/core/world.hpp"
 
@@ -32,8 +34,16 @@ class Camera : public Component {
     float FieldOfView = 60.0f;  // vertical, degrees
     float NearClipPlane = 0.3f;
     float FarClipPlane = 1000.0f;
+    // The layers this camera draws, one bit per layer (-1: every layer).
+    int32_t CullingMask = -1;
+    // Set: the camera draws only where an interface CameraView shows it (a
+    // rectangle of the screen, over the widgets beneath it), is never the main
+    // camera, and its layers are left out of the main camera's picture. Read
+    // when the camera is switched on.
+    bool InterfaceView = false;
 
-    // The live camera tagged "MainCamera", else the first live camera; nullptr if
+    // The live camera tagged "MainCamera", else the first live camera that is not
+    // an interface view; nullptr if
     // none. Found by a walk over the scenes only after a camera was switched on or
     // off or a tag changed; otherwise the last answer stands.
     static Camera* Main();
@@ -44,6 +54,10 @@ class Camera : public Component {
     Vec3 WorldToScreenPoint(Vec3 world) const;
 
     float Aspect() const;  // width / height of the screen
+    // Projection of this camera onto a picture of that width / height (left-handed,
+    // GL's -1..1 depth range).
+    Mat4 Projection(float aspect) const;
+    bool DrawsLayer(int layer) const { return (static_cast<uint32_t>(CullingMask) >> layer) & 1u; }
     // Camera space is the object's local space without scale (left-handed, +z ahead).
     Mat4 WorldToCamera() const;
 

@@ -66,7 +66,9 @@ void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Component<Camera>()
         .Field("FieldOfView", &Camera::FieldOfView)
         .Field("NearClipPlane", &Camera::NearClipPlane)
-        .Field("FarClipPlane", &Camera::FarClipPlane);
+        .Field("FarClipPlane", &Camera::FarClipPlane)
+        .Field("CullingMask", &Camera::CullingMask)
+        .Field("InterfaceView", &Camera::InterfaceView);
     RegisterMeshRenderer(registry);
     RegisterParticleEffect(registry);
     registry.Component<DirectionalLight>()

@@ -186,8 +186,8 @@ Renderer::State::~State() {
     GLuint arrays[] = {empty_vao, particle_vao, ui_vao};
     glDeleteVertexArrays(3, arrays);
     glDeleteTextures(1, &white_texture);
-    GLuint renderbuffers[] = {msaa_color, msaa_depth, resolved_color};
-    glDeleteRenderbuffers(3, renderbuffers);
+    GLuint renderbuffers[] = {msaa_color, msaa_depth, resolved_color, resolved_depth};
+    glDeleteRenderbuffers(4, renderbuffers);
     GLuint framebuffers[] = {msaa_fbo, resolved_fbo};
     glDeleteFramebuffers(2, framebuffers);
     glDeleteTextures(1, &shadow_map);
@@ -200,11 +200,12 @@ void Renderer::State::Resize(int new_width, int new_height) {
     if (new_width == width && new_height == height) return;
     width = new_width;
     height = new_height;
-    GLuint renderbuffers[] = {msaa_color, msaa_depth, resolved_color};
-    glDeleteRenderbuffers(3, renderbuffers);
+    GLuint renderbuffers[] = {msaa_color, msaa_depth, resolved_color, resolved_depth};
+    glDeleteRenderbuffers(4, renderbuffers);
     glGenRenderbuffers(1, &msaa_color);
     glGenRenderbuffers(1, &msaa_depth);
     glGenRenderbuffers(1, &resolved_color);
+    glGenRenderbuffers(1, &resolved_depth);
     GLint max_samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     GLsizei samples = std::min(kSamples, std::max(max_samples, 0));
@@ -214,12 +215,15 @@ void Renderer::State::Resize(int new_width, int new_height) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, resolved_color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolved_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
     glBindFramebuffer(GL_FRAMEBUFFER, resolved_fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                               resolved_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolved_depth);
 }
 
 // Drops the GPU copies whose source is gone.

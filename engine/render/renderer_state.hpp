@@ -93,6 +93,7 @@ struct Renderer::State {
     unsigned int msaa_depth = 0;
     unsigned int resolved_fbo = 0;
     unsigned int resolved_color = 0;
+    unsigned int resolved_depth = 0;  // for interface views, drawn over the widgets
     int width = 0;
     int height = 0;
     int draw_calls = 0;
@@ -114,7 +115,9 @@ struct Renderer::State {
     void BuildShadowMap();
     void DrawShadows(const Camera& camera, const SceneLighting& lighting);
     void DrawSky(const Mat4& view_projection, Vec3 eye, const SceneLighting& lighting);
-    void Gather(const World& world, const Mat4& world_to_camera);
+    // The live mesh renderers on a layer of `layers`, into opaque and transparent.
+    void Gather(const World& world, const Mat4& world_to_camera, uint32_t layers);
+    void DrawView(const Camera& camera, const UiBatch& batch);
     void DrawInstances(const std::vector<Instance>& list, bool group);
     void DrawParticles(const World& world, const Camera& camera, const Mat4& world_to_camera);
 };

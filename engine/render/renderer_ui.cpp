@@ -52,7 +52,7 @@ GLuint Renderer::State::TextureFor(const std::shared_ptr<const CpuTexture>& text
 
 void Renderer::DrawUi(const UiDrawData& ui) {
     State& s = *state_;
-    if (ui.Empty() || ui.vertices.empty()) return;
+    if (ui.Empty()) return;
     // The interface is flat and pixel-aligned: it goes over the resolved world,
     // where clip rectangles fall exactly on pixel edges.
     s.Resolve();
@@ -66,16 +66,27 @@ void Renderer::DrawUi(const UiDrawData& ui) {
     Upload(GL_ARRAY_BUFFER, s.ui_vertices, s.scratch.data(), s.scratch.size() * sizeof(float));
     Upload(GL_ELEMENT_ARRAY_BUFFER, s.ui_indices, ui.indices.data(),
            ui.indices.size() * sizeof(uint32_t));
-    glUseProgram(s.ui_program);
-    glUniform2f(glGetUniformLocation(s.ui_program, "u_screen_size"), static_cast<float>(s.width),
-                static_cast<float>(s.height));
-    glUniform1i(glGetUniformLocation(s.ui_program, "u_texture"), 0);
     GLint coverage_only = glGetUniformLocation(s.ui_program, "u_coverage_only");
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
+    auto use_ui_state = [&] {
+        glBindVertexArray(s.ui_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, s.ui_vertices);
+        glUseProgram(s.ui_program);
+        glUniform2f(glGetUniformLocation(s.ui_program, "u_screen_size"),
+                    static_cast<float>(s.width), static_cast<float>(s.height));
+        glUniform1i(glGetUniformLocation(s.ui_program, "u_texture"), 0);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+    };
+    use_ui_state();
     for (const UiBatch& batch : ui.batches) {
+        if (batch.view) {
+            s.DrawView(*batch.view, batch);
+            use_ui_state();
+            continue;
+        }
         // A batch that points past the arrays is the widgets' fault; skip it
         // rather than let the GPU read outside the buffers.
         if (batch.index_count == 0 || !BatchFits(ui, batch)) continue;

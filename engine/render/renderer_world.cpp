@@ -158,12 +158,13 @@ void Renderer::State::DrawSky(const Mat4& view_projection, Vec3 eye,
     ++draw_calls;
 }
 
-void Renderer::State::Gather(const World& world, const Mat4& world_to_camera) {
+void Renderer::State::Gather(const World& world, const Mat4& world_to_camera, uint32_t layers) {
     opaque.clear();
     transparent.clear();
     const RenderList* list = world.FindSystem<RenderList>();
     if (!list) return;
     for (const MeshRenderer* renderer : list->MeshRenderers()) {
+        if (!((layers >> renderer->GetObject().Layer()) & 1u)) continue;
         std::shared_ptr<const Mesh> mesh = renderer->GetMesh();
         if (mesh->Empty() || !mesh->Problem().empty()) continue;
         Instance instance;
@@ -245,17 +246,17 @@ void Renderer::DrawWorld(const World& world) {
     const Camera* camera = Camera::Main();
     if (!camera || s.resolved) return;
     float aspect = static_cast<float>(s.width) / static_cast<float>(s.height);
-    float near_plane = std::max(camera->NearClipPlane, 1e-4f);
-    float far_plane = std::max(camera->FarClipPlane, near_plane * 2.0f);
     // Camera space is left-handed with +z ahead, as is GL's clip space.
-    Mat4 projection =
-        glm::perspectiveLH_NO(glm::radians(camera->FieldOfView), aspect, near_plane, far_plane);
+    Mat4 projection = camera->Projection(aspect);
     Mat4 world_to_camera = camera->WorldToCamera();
     Mat4 view_projection = projection * world_to_camera;
     Vec3 eye = camera->GetTransform().Position();
     SceneLighting lighting = GatherLighting(world);
 
-    s.Gather(world, world_to_camera);
+    const RenderList* list = world.FindSystem<RenderList>();
+    uint32_t shown =
+        static_cast<uint32_t>(camera->CullingMask) & ~(list ? list->InterfaceLayers() : 0u);
+    s.Gather(world, world_to_camera, shown);
     s.DrawShadows(*camera, lighting);
     s.DrawSky(view_projection, eye, lighting);
     glEnable(GL_DEPTH_TEST);
@@ -286,6 +287,65 @@ void Renderer::DrawWorld(const World& world) {
     SetMat4(s.particle_program, "u_view_projection", view_projection);
     s.DrawParticles(world, *camera, world_to_camera);
     glDepthMask(GL_TRUE);
+}
+
+// An interface view: the camera's layers alone, into the batch's rectangle over
+// the widgets drawn so far (the frame's plain target, its own depth cleared
+// there), lit by a studio light of its own from above and behind the camera, so
+// that a preview looks the same whatever the level's sun and fog do. No sky, no
+// shadows, no particles.
+void Renderer::State::DrawView(const Camera& camera, const UiBatch& batch) {
+    Vec2 low = batch.view_min;
+    Vec2 high = batch.view_max;
+    if (batch.clipped) {
+        low = glm::max(low, batch.clip_min);
+        high = glm::min(high, batch.clip_max);
+    }
+    int x0 = static_cast<int>(std::floor(low.x));
+    int y0 = static_cast<int>(std::floor(low.y));
+    int x1 = static_cast<int>(std::ceil(high.x));
+    int y1 = static_cast<int>(std::ceil(high.y));
+    Vec2 size = batch.view_max - batch.view_min;
+    if (x1 <= x0 || y1 <= y0 || size.x < 1.0f || size.y < 1.0f) return;
+    Mat4 world_to_camera = camera.WorldToCamera();
+    Mat4 view_projection = camera.Projection(size.x / size.y) * world_to_camera;
+    Gather(camera.GetObject().GetWorld(), world_to_camera,
+           static_cast<uint32_t>(camera.CullingMask));
+    if (opaque.empty() && transparent.empty()) return;
+
+    glViewport(static_cast<int>(std::floor(batch.view_min.x)),
+               static_cast<int>(std::floor(batch.view_min.y)),
+               static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    const Quat rotation = camera.GetTransform().Rotation();
+    SceneLighting studio;
+    studio.sun_direction = rotation * glm::normalize(Vec3{0.45f, -0.7f, 0.55f});
+    studio.sun_color = Vec3{0.95f, 0.93f, 0.88f};
+    studio.ambient_color = Vec3{0.5f, 0.52f, 0.58f};
+    SetLighting(mesh_program, studio, camera.GetTransform().Position());
+    SetMat4(mesh_program, "u_view_projection", view_projection);
+    // Every point falls outside the shadow map: nothing is shaded by it.
+    Mat4 outside(0.0f);
+    outside[3] = Vec4(-1.0f, -1.0f, 0.0f, 1.0f);
+    SetMat4(mesh_program, "u_world_to_shadow", outside);
+    glDisable(GL_BLEND);
+    DrawInstances(opaque, true);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    DrawInstances(transparent, false);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, width, height);
 }
 
 }  // namespace engine

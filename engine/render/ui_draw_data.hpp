@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Camera;
+
 // Pixels kept on the CPU. `id` is unique per texture for the life of the
 // process (never reused, so a renderer may cache by it); `version` grows
 // whenever `pixels` change, telling the renderer to upload again.
@@ -37,7 +39,11 @@ struct UiVertex {
     Color color;  // multiplied with the texture (Alpha8 textures: white with coverage alpha)
 };
 
-// A run of indices drawn with one texture and one clip rectangle.
+// A run of indices drawn with one texture and one clip rectangle; or, when
+// `view` is set, no indices but that camera's picture of its layers, drawn into
+// [view_min, view_max) (inside the clip rectangle) over what lies beneath. The
+// camera must stay alive until the data is drawn (the widgets rebuild it every
+// frame, just before drawing).
 struct UiBatch {
     std::shared_ptr<const CpuTexture> texture;  // null: plain colour
     uint32_t first_index = 0;
@@ -45,6 +51,9 @@ struct UiBatch {
     bool clipped = false;  // when set, only pixels inside [clip_min, clip_max) are drawn
     Vec2 clip_min{0.0f};
     Vec2 clip_max{0.0f};
+    const Camera* view = nullptr;
+    Vec2 view_min{0.0f};
+    Vec2 view_max{0.0f};
 };
 
 struct UiDrawData {

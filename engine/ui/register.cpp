@@ -3,6 +3,7 @@
 #include "engine/data/operations.hpp"
 #include "engine/data/type_registry.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/camera_view.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/checks.hpp"
 #include "engine/ui/grid_layout.hpp"
@@ -64,7 +65,7 @@ void RegisterLayoutTypes(TypeRegistry& registry) {
 }
 
 void RegisterWidgetTypes(TypeRegistry& registry) {
-    registry.Asset<Sprite>("Sprite", "images").LoadFile(".png", &LoadPng);
+    RegisterSpriteAsset(registry);
     registry.Component<Image>()
         .Field("Color", &Image::Color)
         .Field("Sprite", &Image::Sprite)
@@ -73,6 +74,9 @@ void RegisterWidgetTypes(TypeRegistry& registry) {
         .Field("Fill", &Image::Fill)
         .Field("FillAmount", &Image::FillAmount)
         .Field("PointerTarget", &Image::PointerTarget);
+    registry.Component<CameraView>()
+        .Field("Camera", &CameraView::Camera)
+        .Field("PointerTarget", &CameraView::PointerTarget);
     registry.Component<Text>()
         .Field("Content", &Text::Content, AtMost(Text::kMaxContentBytes))
         .Field("FontSize", &Text::FontSize)
@@ -90,6 +94,10 @@ void RegisterWidgetTypes(TypeRegistry& registry) {
 }
 
 }  // namespace
+
+void RegisterSpriteAsset(TypeRegistry& registry) {
+    registry.Asset<Sprite>("Sprite", "images").LoadFile(".png", &LoadPng);
+}
 
 void RegisterUiTypes(TypeRegistry& registry) {
     RegisterEnums(registry);

@@ -7,7 +7,7 @@ void UiMeshBuilder::CountIndices(std::size_t index_count) {
     bool same = !out_.batches.empty();
     if (same) {
         const UiBatch& last = out_.batches.back();
-        same = last.texture == texture_ && last.clipped == clip_.has_value() &&
+        same = !last.view && last.texture == texture_ && last.clipped == clip_.has_value() &&
                (!clip_ || (last.clip_min == clip_->min && last.clip_max == clip_->max));
     }
     if (!same) {
@@ -22,6 +22,20 @@ void UiMeshBuilder::CountIndices(std::size_t index_count) {
         out_.batches.push_back(std::move(batch));
     }
     out_.batches.back().index_count += static_cast<uint32_t>(index_count);
+}
+
+void UiMeshBuilder::AddView(const Camera& camera, const UiRect& rect) {
+    UiBatch batch;
+    batch.first_index = static_cast<uint32_t>(out_.indices.size());
+    batch.clipped = clip_.has_value();
+    if (clip_) {
+        batch.clip_min = clip_->min;
+        batch.clip_max = clip_->max;
+    }
+    batch.view = &camera;
+    batch.view_min = rect.min;
+    batch.view_max = rect.max;
+    out_.batches.push_back(std::move(batch));
 }
 
 void UiMeshBuilder::AddQuad(const UiRect& position, const UiRect& uv, Color color) {

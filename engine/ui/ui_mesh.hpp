@@ -24,6 +24,9 @@ class UiMeshBuilder {
     // coordinates map `frame` linearly onto `uv`. Fewer than three corners add nothing.
     void AddConvex(std::span<const Vec2> corners, const UiRect& frame, const UiRect& uv,
                    Color color);
+    // A batch of its own that draws `camera`'s picture into `rect` (clipped as
+    // the widgets are); the shapes added after it go into a new batch above it.
+    void AddView(const Camera& camera, const UiRect& rect);
 
   private:
     void CountIndices(std::size_t index_count);

@@ -8,6 +8,7 @@
 #include "game/ui/register_screens.hpp"
 #include "game/ui/screen_rules.hpp"
 #include "game/ui/settings_window.hpp"
+#include "game/ui/shop_scroll_view.hpp"
 
 namespace {
 
@@ -37,6 +38,13 @@ void RegisterControls(engine::TypeRegistry& registry) {
         .Operation("SoundOff", &SettingsWindow::SoundOff);
     registry.Component<UI::SwitchGameStateButton>("UI.SwitchGameStateButton")
         .Field("isPlay", &UI::SwitchGameStateButton::isPlay);
+    using UI::Shop::ShopScrollView;
+    registry.Component<ShopScrollView>("UI.Shop.ShopScrollView")
+        .Field("startIndex", &ShopScrollView::startIndex)
+        .Field("lerpSmooth", &ShopScrollView::lerpSmooth)
+        .Field("triggerPercent", &ShopScrollView::triggerPercent)
+        .Field("triggerAcceleration", &ShopScrollView::triggerAcceleration)
+        .Operation("SnapToIndex", &ShopScrollView::SnapToIndex);
     registry.Component<UI::SwitchVisibilityButton>("UI.SwitchVisibilityButton")
         .Field("visibility", &UI::SwitchVisibilityButton::visibility)
         .Field("target", &UI::SwitchVisibilityButton::target);

@@ -6,6 +6,7 @@
 #include "game/enemies/explosive_barrel.hpp"
 #include "game/enemies/target_script.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/progression/save_progress_window.hpp"
 #include "game/route/player_controller.hpp"
 
 namespace {
@@ -85,7 +86,6 @@ void UIScript::ReloadLevel() {
     if (LevelManager* levels = Levels.Get()) levels->ReloadLevel();
 }
 
-// The end-of-level window fills itself in when it is shown (its own components).
 void UIScript::ChangeScreenStatus(GameStatus status) {
     switch (status) {
         case GameStatus::playing:
@@ -94,6 +94,8 @@ void UIScript::ChangeScreenStatus(GameStatus status) {
             break;
         case GameStatus::win:
             SetShown(SaveProgressScreen, true);
+            if (engine::Object* screen = SaveProgressScreen.Get())
+                if (auto* window = screen->GetComponent<SaveProgressWindow>()) window->ShowButton();
             SetShown(HUD, false);
             break;
         case GameStatus::gameover:

@@ -6,7 +6,8 @@
 //
 // Screens per status: playing hides the menu and shows the HUD; win shows the
 // end-of-level window and then hides the HUD; gameover shows the game-over
-// screen and leaves the HUD on; pause changes nothing.
+// screen and leaves the HUD on; pause changes nothing. The end-of-level
+// window is filled in (SaveProgressWindow::ShowButton) right after it is shown.
 
 #include <cstdint>
 #include <vector>
@@ -18,8 +19,9 @@
 #include "engine/core/world.hpp"
 #include "game/flow/game_status.hpp"
 #include "game/flow/level_manager.hpp"
+#include "game/progression/shop_screens.hpp"
 
-class UIScript : public engine::Component {
+class UIScript : public ShopScreens {
   public:
     // Screen pixels added to the tap point for each pool.
     static constexpr engine::Vec3 kScoreOffset{0, 0, 0};
@@ -45,7 +47,7 @@ class UIScript : public engine::Component {
 
     void Play();
     void OpenShop();
-    void CloseShop();
+    void CloseShop() override;
     void NextLevel();
     void SkipProgress();
     void LoadNextLevel();

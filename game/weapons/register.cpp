@@ -1,6 +1,7 @@
 #include "game/weapons/register.hpp"
 
 #include "engine/data/type_registry.hpp"
+#include "engine/ui/register.hpp"
 #include "game/flow/execution_order.hpp"
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/bullet_script.hpp"
@@ -154,6 +155,7 @@ void RegisterSounds(engine::TypeRegistry& registry) {
 }  // namespace
 
 void RegisterWeaponTypes(engine::TypeRegistry& registry) {
+    engine::RegisterSpriteAsset(registry);  // a weapon's WeaponIcon is a picture
     RegisterDefinitions(registry);
     RegisterProjectiles(registry);
     RegisterController(registry);

@@ -11,6 +11,7 @@
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/object_template.hpp"
+#include "engine/ui/sprite.hpp"
 
 // How a weapon fires a single shot; automatic fire always takes the pooled path.
 enum class WeaponType : int32_t { Bullet = 0, Arrow = 1, SlicingArrow = 2, Disc = 3 };
@@ -21,8 +22,8 @@ inline constexpr int32_t kMaxPooledProjectiles = 1000;
 
 class WeaponSO {
   public:
-    // The icon image's file, relative to the content folder; shown by the shop.
-    std::string WeaponIcon;
+    // The weapon's picture on the shop's tile (a PNG file of the content folder).
+    std::shared_ptr<const engine::Sprite> WeaponIcon;
     WeaponType Type = WeaponType::Bullet;
     // Must hold a WeaponModel somewhere in its tree to be able to fire.
     engine::TemplateRef WeaponModel;

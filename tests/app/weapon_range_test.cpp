@@ -159,7 +159,8 @@ TEST_F(WeaponRangeTest, UnknownWeaponListsTheKnownOnesAndExitsTwo) {
     EXPECT_EQ(Run(), kExitUsage);
     EXPECT_EQ(out_.str(), "");
     EXPECT_THAT(err_.str(), HasSubstr("\"banana\""));
-    EXPECT_THAT(err_.str(), HasSubstr("bow crossbow disc_thrower pistol rifle slicer"));
+    EXPECT_THAT(err_.str(),
+                HasSubstr("bow crossbow disc_thrower pistol revolver rifle slicer smg"));
 }
 
 // A weapon that cannot fire is refused with its located problem; one that

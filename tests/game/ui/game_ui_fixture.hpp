@@ -9,8 +9,11 @@
 #include <string>
 
 #include "../flow/flow_fixture.hpp"
+#include "engine/animation/register.hpp"
 #include "engine/audio/register.hpp"
 #include "engine/input/pointer.hpp"
+#include "engine/kits/register.hpp"
+#include "engine/physics/register.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/register.hpp"
 #include "engine/ui/button.hpp"
@@ -22,6 +25,7 @@
 #include "game/progression/register.hpp"
 #include "game/route/register_ambience.hpp"
 #include "game/ui/register.hpp"
+#include "game/weapons/register.hpp"
 
 namespace game_test {
 
@@ -75,8 +79,12 @@ class GameUiWorld : public GameWorld {
             engine::RegisterRenderTypes(registry);
             engine::RegisterUiTypes(registry);
             RegisterGameUiTypes(registry);
-            // The HUD's money and bar.
+            // The HUD's money and bar; the shop's weapons and what they are made of.
             RegisterProgressionTypes(registry);
+            engine::RegisterPhysicsTypes(registry);
+            engine::RegisterAnimationTypes(registry);
+            engine::RegisterKitTypes(registry);
+            RegisterWeaponTypes(registry);
             RegisterProgressAndAmbienceTypes(registry);
             return true;
         }();
