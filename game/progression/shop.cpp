@@ -102,7 +102,8 @@ void BetaShopScript::SelectItem(BetaShopItem* item) {
 
 void BetaShopScript::TakeWeapon() {
     BetaShopItem* item = SelectedItem.Get();
-    if (WeaponUnlocking* weapons = Weapons.Get(); weapons && item) weapons->ChangeWeapon(item->Weapon);
+    if (WeaponUnlocking* weapons = Weapons.Get(); weapons && item)
+        weapons->ChangeWeapon(item->Weapon);
     if (ShopScreens* screens = Canvas.Get()) screens->CloseShop();
 }
 

@@ -67,7 +67,7 @@ class BetaShopScript : public engine::Component {
     engine::Ref<engine::Object> TakeButton;
     engine::Ref<WeaponUnlocking> Unlocking;
     engine::Ref<WeaponController> Player;  // found at creation; nothing here uses it
-    engine::Ref<ShopScreens> Canvas;  // the screen switcher (UIScript)
+    engine::Ref<ShopScreens> Canvas;       // the screen switcher (UIScript)
     engine::Ref<WeaponUnlocking> Weapons;  // the same component as Unlocking
 
     // Needs a tile; `item` is selected even when its weapon is locked (TAKE hides).

@@ -56,7 +56,8 @@ engine::Vec2 ShopScrollView::CalculateTargetPosition(int32_t index) const {
 int32_t ShopScrollView::CalculateMaxIndex() const {
     const auto* viewport = GetObject().GetComponent<engine::RectTransform>();
     float width = 0.0f;
-    if (viewport) width = viewport->CanvasScale() > 0.0f ? viewport->Size().x : viewport->SizeDelta.x;
+    if (viewport)
+        width = viewport->CanvasScale() > 0.0f ? viewport->Size().x : viewport->SizeDelta.x;
     const auto visible = static_cast<int32_t>(std::floor(width / CellWidth()));
     return LayoutElementCount() - visible;
 }
@@ -131,12 +132,15 @@ void ShopScrollView::LerpToElement() {
     if (!content) return;
     const float elapsed_ms = (static_cast<float>(engine::Time::Now()) - _lerpStartedAt) * 1000.0f;
     const float t = lerpSmooth > 0.0f ? std::clamp(elapsed_ms / lerpSmooth, 0.0f, 1.0f) : 1.0f;
-    content->AnchoredPosition.x =
-        _releasedPosition.x + (_targetPosition.x - _releasedPosition.x) * t;
+    // Weighted so that t = 1 lands on the cell exactly, not a rounding error off it.
+    content->AnchoredPosition.x = _releasedPosition.x * (1.0f - t) + _targetPosition.x * t;
 }
 
 bool ShopScrollView::ShouldStopLerp() {
     if (std::fabs(ContentX() - _targetPosition.x) >= 0.001f) return false;
+    // Within a thousandth of the cell: it rests on the cell itself.
+    if (engine::RectTransform* content = _content.Get())
+        content->AnchoredPosition.x = _targetPosition.x;
     _isLerp = false;
     if (engine::CanvasGroup* group = _canvasGroup.Get()) group->ReceivesPointerEvents = true;
     return true;

@@ -44,9 +44,9 @@ class ShopScrollView : public engine::Component, public engine::PointerHandler {
     // Raised with the carousel and the index every time a cell is chosen.
     SnapEvent OnSnapEvent;
     int32_t startIndex = 0;
-    float lerpSmooth = 200.0f;          // milliseconds of game time per glide
-    float triggerPercent = 5.0f;        // of a cell width
-    float triggerAcceleration = 1.0f;   // pixels per millisecond
+    float lerpSmooth = 200.0f;                           // milliseconds of game time per glide
+    float triggerPercent = 5.0f;                         // of a cell width
+    float triggerAcceleration = 1.0f;                    // pixels per millisecond
     static inline engine::Ref<ShopScrollView> Instance;  // the carousel created last
 
     void SnapToIndex(int32_t index);
