@@ -29,7 +29,7 @@ namespace {
 
 using testing_support::TempFolder;
 
-const std::vector<std::string> kRoster = {"rifle",        "crossbow", "bow",  "slicer",
+const std::vector<std::string> kRoster = {"rifle",        "crossbow", "bow", "slicer",
                                           "disc_thrower", "revolver", "smg"};
 
 class WeaponOfferTest : public testing::Test {
@@ -129,7 +129,7 @@ TEST_F(WeaponOfferTest, AFullBarOffersTheNextWeaponAndTakingItCarriesItIntoTheNe
     ASSERT_EQ(BuildIndex(session), 2);
     EXPECT_EQ(engine::Store::GetString("rifle"), "available");
     EXPECT_EQ(engine::Store::GetString("DefaultWeapon"), "rifle");
-    EXPECT_EQ(engine::Store::GetInt("Money"), money);  // TAKE pays no reward
+    EXPECT_EQ(engine::Store::GetInt("Money"), money);                      // TAKE pays no reward
     EXPECT_FLOAT_EQ(engine::Store::GetFloat("CurrentPercentage"), 25.0f);  // a new bar
     auto* controller = session.World().FindFirst<WeaponController>();
     ASSERT_TRUE(controller->CurrentWeapon());
@@ -143,9 +143,10 @@ TEST_F(WeaponOfferTest, AFullBarOffersTheNextWeaponAndTakingItCarriesItIntoTheNe
     ASSERT_TRUE(Shown(session, "Screens/Shop"));
     EXPECT_FALSE(Shown(session, "Screens/Main Menu"));
     session.Frame();
-    auto* rifle = Find(session, "Screens/Shop/Carousel/Content/Page 1/Rifle")
-                      ->GetComponent<BetaShopItem>();
-    auto* smg = Find(session, "Screens/Shop/Carousel/Content/Page 1/Smg")->GetComponent<BetaShopItem>();
+    auto* rifle =
+        Find(session, "Screens/Shop/Carousel/Content/Page 1/Rifle")->GetComponent<BetaShopItem>();
+    auto* smg =
+        Find(session, "Screens/Shop/Carousel/Content/Page 1/Smg")->GetComponent<BetaShopItem>();
     EXPECT_TRUE(rifle->Available);
     EXPECT_FALSE(Shown(session, "Screens/Shop/Carousel/Content/Page 1/Rifle/Lock"));
     EXPECT_FALSE(smg->Available);

@@ -18,7 +18,7 @@ namespace {
 
 using UI::Shop::ShopScrollView;
 
-constexpr float kCell = 1000.0f;                // canvas units; one canvas unit is one pixel here
+constexpr float kCell = 1000.0f;                 // canvas units; one canvas unit is one pixel here
 constexpr engine::Vec2 kCentre{540.0f, 960.0f};  // the carousel's middle on the screen
 
 // A carousel one cell wide with five pages, the first with a button on it.
@@ -63,7 +63,8 @@ class ShopScrollViewTest : public GameUiWorld {
         auto* carousel = view->AddComponent<ShopScrollView>();
         carousel->startIndex = start_index;
         view->SetActive(true);
-        carousel->OnSnapEvent->Add([this](ShopScrollView*, int32_t index) { snaps_.push_back(index); });
+        carousel->OnSnapEvent->Add(
+            [this](ShopScrollView*, int32_t index) { snaps_.push_back(index); });
         Step();
         return *carousel;
     }
