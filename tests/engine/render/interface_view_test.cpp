@@ -14,7 +14,6 @@ namespace {
 
 using engine::Color;
 
-
 MATCHER(LooksLikeTheModel, "") {
     *result_listener << "(" << arg.r << ", " << arg.g << ", " << arg.b << ")";
     return arg.g > 0.3f && arg.g > arg.r + 0.2f && arg.g > arg.b + 0.2f;

@@ -102,9 +102,8 @@ TEST_F(OfferWorld, TheWindowShowsTheBarAndOffersTheWeaponOnlyWhenItIsFull) {
         bool offered;
     };
     const Case cases[] = {
-        {99.0f, "99%", 0.99f, false},    {100.0f, "100%", 1.0f, true},
-        {0.0f, "%", 0.0f, false},        {33.3f, "33%", 0.333f, false},
-        {66.6f, "67%", 0.666f, false},   {99.5f, "100%", 0.995f, true},
+        {99.0f, "99%", 0.99f, false},  {100.0f, "100%", 1.0f, true},  {0.0f, "%", 0.0f, false},
+        {33.3f, "33%", 0.333f, false}, {66.6f, "67%", 0.666f, false}, {99.5f, "100%", 0.995f, true},
         {150.0f, "100%", 1.0f, true},  // the bar keeps within 0..1
     };
     for (const Case& c : cases) {
