@@ -45,6 +45,13 @@ void RegisterControls(engine::TypeRegistry& registry) {
         .Field("triggerPercent", &ShopScrollView::triggerPercent)
         .Field("triggerAcceleration", &ShopScrollView::triggerAcceleration)
         .Operation("SnapToIndex", &ShopScrollView::SnapToIndex);
+    using UI::Shop::PageDots;
+    registry.Component<PageDots>("UI.Shop.PageDots")
+        .Field("Carousel", &PageDots::Carousel)
+        .Field("Dots", &PageDots::Dots)
+        .Field("ActiveColor", &PageDots::ActiveColor)
+        .Field("IdleColor", &PageDots::IdleColor)
+        .Operation("Show", &PageDots::Show);
     registry.Component<UI::SwitchVisibilityButton>("UI.SwitchVisibilityButton")
         .Field("visibility", &UI::SwitchVisibilityButton::visibility)
         .Field("target", &UI::SwitchVisibilityButton::target);

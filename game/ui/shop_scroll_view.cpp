@@ -146,4 +146,17 @@ bool ShopScrollView::ShouldStopLerp() {
     return true;
 }
 
+void PageDots::OnStart() {
+    ShopScrollView* carousel = Carousel.Get();
+    if (!carousel) return;
+    carousel->OnSnapEvent->Add(this, [this](ShopScrollView*, int32_t index) { Show(index); });
+    Show(carousel->CellIndex());
+}
+
+void PageDots::Show(int32_t index) {
+    for (std::size_t i = 0; i < Dots.size(); ++i)
+        if (engine::Image* dot = Dots[i].Get())
+            dot->Color = static_cast<int32_t>(i) == index ? ActiveColor : IdleColor;
+}
+
 }  // namespace UI::Shop

@@ -13,11 +13,13 @@
 // units of the content's anchored position.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/event.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/pointer_events.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_view.hpp"
@@ -87,6 +89,21 @@ class ShopScrollView : public engine::Component, public engine::PointerHandler {
     bool _indexChangeTriggered = false;
     engine::Vec2 _targetPosition{0.0f};
     engine::Vec2 _releasedPosition{0.0f};
+};
+
+// The carousel's page dots: the dot of the page chosen last takes ActiveColor,
+// the others IdleColor. Listens to the carousel's snaps from the scene's start.
+class PageDots : public engine::Component {
+  public:
+    engine::Ref<ShopScrollView> Carousel;
+    std::vector<engine::Ref<engine::Image>> Dots;  // one per page, in page order
+    engine::Color ActiveColor{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Color IdleColor{1.0f, 1.0f, 1.0f, 0.35f};
+
+    void Show(int32_t index);
+
+  protected:
+    void OnStart() override;
 };
 
 }  // namespace UI::Shop

@@ -170,5 +170,24 @@ TEST_F(ShopScrollViewTest, SnapsAreClampedToTheEndsAndAStartPastTheEndIsLeftAsIt
     EXPECT_FLOAT_EQ(ContentX(), -7 * kCell);
 }
 
+// The page dots follow the chosen page, from the scene's start.
+TEST_F(ShopScrollViewTest, ThePageDotsLightTheChosenPage) {
+    ShopScrollView& carousel = Build(1, 3);
+    auto* dots = Make("Dots")->AddComponent<UI::Shop::PageDots>();
+    for (int i = 0; i < 3; ++i)
+        dots->Dots.emplace_back(Make("Dot")->AddComponent<engine::Image>());
+    dots->Carousel = &carousel;
+    Step();
+    auto lit = [&] {
+        std::vector<bool> on;
+        for (const auto& dot : dots->Dots)
+            on.push_back(dot->Color.a == dots->ActiveColor.a);
+        return on;
+    };
+    EXPECT_THAT(lit(), testing::ElementsAre(false, true, false));
+    SlowDrag(-400);
+    EXPECT_THAT(lit(), testing::ElementsAre(false, false, true));
+}
+
 }  // namespace
 }  // namespace game_test
