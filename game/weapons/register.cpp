@@ -8,6 +8,7 @@
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_definitions.hpp"
+#include "game/weapons/weapon_holder.hpp"
 #include "game/weapons/weapon_script.hpp"
 #include "game/weapons/weapon_sounds.hpp"
 
@@ -34,6 +35,11 @@ void RegisterDefinitions(engine::TypeRegistry& registry) {
         .Check(CheckWeaponDefinition);
     registry.Component<WeaponModel>().Field("Muzzle", &WeaponModel::Muzzle);
     registry.Component<WeaponDummyScript>().Field("Muzzle", &WeaponDummyScript::Muzzle);
+    registry.Component<WeaponHolder>()
+        .Field("ScreenPoint", &WeaponHolder::ScreenPoint)
+        .Field("Depth", &WeaponHolder::Depth)
+        .Field("Rotation", &WeaponHolder::Rotation)
+        .Field("Margin", &WeaponHolder::Margin);
 }
 
 void RegisterProjectiles(engine::TypeRegistry& registry) {
