@@ -29,7 +29,8 @@ fs::path InsideRoot(const GltfFiles& files, const std::string& joined) {
     if (error) return {};
     fs::path target = fs::weakly_canonical(fs::path(joined), error);
     if (error) return {};
-    auto [root_end, target_at] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    auto [root_end, target_at] =
+        std::mismatch(root.begin(), root.end(), target.begin(), target.end());
     if (root_end != root.end() || target_at == target.end()) return {};
     return target;
 }
@@ -79,22 +80,31 @@ bool IgnoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, i
 std::size_t ComponentBytes(int component_type) {
     switch (component_type) {
         case TINYGLTF_COMPONENT_TYPE_BYTE:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return 1;
         case TINYGLTF_COMPONENT_TYPE_SHORT:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            return 2;
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-        default: return 0;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            return 4;
+        default:
+            return 0;
     }
 }
 
 std::size_t ComponentCount(int type) {
     switch (type) {
-        case TINYGLTF_TYPE_SCALAR: return 1;
-        case TINYGLTF_TYPE_VEC2: return 2;
-        case TINYGLTF_TYPE_VEC3: return 3;
-        case TINYGLTF_TYPE_VEC4: return 4;
-        default: return 0;
+        case TINYGLTF_TYPE_SCALAR:
+            return 1;
+        case TINYGLTF_TYPE_VEC2:
+            return 2;
+        case TINYGLTF_TYPE_VEC3:
+            return 3;
+        case TINYGLTF_TYPE_VEC4:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -123,13 +133,15 @@ struct View {
                 std::memcpy(&value, at, 2);
                 return normalized ? value / 65535.0f : static_cast<float>(value);
             }
-            default: return 0.0f;
+            default:
+                return 0.0f;
         }
     }
     uint32_t Index(std::size_t i) const {
         const uint8_t* at = data + i * stride;
         switch (component_type) {
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return at[0];
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return at[0];
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                 uint16_t value;
                 std::memcpy(&value, at, 2);
@@ -212,14 +224,26 @@ bool Reader::Access(int index, const std::string& pointer, std::initializer_list
                                  " is less than one element (" + std::to_string(element) +
                                  " bytes)");
     out.count = accessor.count;
-    uint64_t needed = accessor.count == 0 ? 0
-                                          : uint64_t(accessor.byteOffset) +
-                                                uint64_t(out.stride) * (accessor.count - 1) + element;
+    uint64_t needed =
+        accessor.count == 0
+            ? 0
+            : uint64_t(accessor.byteOffset) + uint64_t(out.stride) * (accessor.count - 1) + element;
     if (accessor.byteOffset > view.byteLength || needed > view.byteLength)
         return Fail(at, "the accessor reads past the end of its bufferView (" +
                             std::to_string(view.byteLength) + " bytes)");
     out.data = buffer.data() + view.byteOffset + accessor.byteOffset;
     return true;
+}
+
+// `v` made unit in double precision (float squares of 1e-20 vanish), or +y for a
+// direction that has none: a normal from the file, or one made from its triangles.
+glm::vec3 UnitOrUp(glm::vec3 v) {
+    glm::dvec3 wide(v);
+    double length = glm::length(wide);
+    if (!std::isfinite(length) || length <= 0.0) return {0.0f, 1.0f, 0.0f};
+    glm::vec3 unit(wide / length);
+    float check = glm::length(unit);
+    return std::isfinite(check) && std::fabs(check - 1.0f) < 1e-4f ? unit : glm::vec3{0, 1, 0};
 }
 
 // glTF colours are linear; ours are as shown on screen.
@@ -231,14 +255,17 @@ float ToDisplay(double linear) {
 Color Reader::MaterialColor(int material, const std::string& pointer, bool& ok) {
     if (material < 0) return Color{1.0f, 1.0f, 1.0f, 1.0f};
     if (static_cast<std::size_t>(material) >= model_.materials.size()) {
-        ok = Fail(pointer + "/material", "material " + std::to_string(material) + " does not exist");
+        ok =
+            Fail(pointer + "/material", "material " + std::to_string(material) + " does not exist");
         return Color{1.0f, 1.0f, 1.0f, 1.0f};
     }
-    const std::vector<double>& factor = model_.materials[material].pbrMetallicRoughness.baseColorFactor;
+    const std::vector<double>& factor =
+        model_.materials[material].pbrMetallicRoughness.baseColorFactor;
     if (factor.size() != 4) return Color{1.0f, 1.0f, 1.0f, 1.0f};
     coloured_ = true;
-    return Color{ToDisplay(factor[0]), ToDisplay(factor[1]), ToDisplay(factor[2]),
-                 static_cast<float>(std::clamp(std::isfinite(factor[3]) ? factor[3] : 1.0, 0.0, 1.0))};
+    return Color{
+        ToDisplay(factor[0]), ToDisplay(factor[1]), ToDisplay(factor[2]),
+        static_cast<float>(std::clamp(std::isfinite(factor[3]) ? factor[3] : 1.0, 0.0, 1.0))};
 }
 
 bool Reader::AddPrimitive(const tinygltf::Primitive& primitive, const glm::mat4& placement,
@@ -289,7 +316,9 @@ bool Reader::AddPrimitive(const tinygltf::Primitive& primitive, const glm::mat4&
     const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
     const glm::mat4 to_ours = mirror * placement;
     const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(to_ours)));
-    const bool flip = glm::determinant(glm::mat3(to_ours)) < 0.0f;
+    // A node that mirrors the mesh keeps its front faces by winding them the
+    // other way (as glTF asks); mirroring z into our axes turns them once more.
+    const bool mirrored_by_node = glm::determinant(glm::mat3(placement)) < 0.0f;
     for (std::size_t i = 0; i < positions.count; ++i) {
         glm::vec3 local{positions.Get(i, 0), positions.Get(i, 1), positions.Get(i, 2)};
         glm::vec3 placed = glm::vec3(to_ours * glm::vec4(local, 1.0f));
@@ -298,11 +327,9 @@ bool Reader::AddPrimitive(const tinygltf::Primitive& primitive, const glm::mat4&
                         "position " + std::to_string(i) + " is not a finite number");
         mesh_.positions.push_back(placed);
         glm::vec3 normal{0.0f, 1.0f, 0.0f};
-        if (has_normals) {
-            normal = normal_matrix * glm::vec3{normals.Get(i, 0), normals.Get(i, 1), normals.Get(i, 2)};
-            float length = glm::length(normal);
-            normal = std::isfinite(length) && length > 0.0f ? normal / length : glm::vec3{0, 1, 0};
-        }
+        if (has_normals)
+            normal = UnitOrUp(normal_matrix *
+                              glm::vec3{normals.Get(i, 0), normals.Get(i, 1), normals.Get(i, 2)});
         mesh_.normals.push_back(normal);
         Color color = tint;
         if (has_colors) {
@@ -323,17 +350,17 @@ bool Reader::AddPrimitive(const tinygltf::Primitive& primitive, const glm::mat4&
                     indices))
             return false;
         if (indices.count % 3 != 0)
-            return Fail(pointer + "/indices", std::to_string(indices.count) +
-                                                  " indices do not make whole triangles");
+            return Fail(pointer + "/indices",
+                        std::to_string(indices.count) + " indices do not make whole triangles");
         if (corners_before + indices.count > 3 * kMaxMeshTriangles)
             return Fail(pointer, "the model has more than " + std::to_string(kMaxMeshTriangles) +
                                      " triangles, a mesh's limit");
         for (std::size_t i = 0; i < indices.count; ++i) {
             uint32_t index = indices.Index(i);
             if (index >= positions.count)
-                return Fail(pointer + "/indices", "index " + std::to_string(index) + " at " +
-                                                      std::to_string(i) + " is not a vertex: there are " +
-                                                      std::to_string(positions.count));
+                return Fail(pointer + "/indices",
+                            "index " + std::to_string(index) + " at " + std::to_string(i) +
+                                " is not a vertex: there are " + std::to_string(positions.count));
             mesh_.indices.push_back(static_cast<uint32_t>(first + index));
         }
     } else {
@@ -346,8 +373,7 @@ bool Reader::AddPrimitive(const tinygltf::Primitive& primitive, const glm::mat4&
         for (std::size_t i = 0; i < positions.count; ++i)
             mesh_.indices.push_back(static_cast<uint32_t>(first + i));
     }
-    // Our front faces wind the other way round once z is mirrored.
-    if (!flip)
+    if (!mirrored_by_node)
         for (std::size_t i = corners_before; i + 2 < mesh_.indices.size(); i += 3)
             std::swap(mesh_.indices[i + 1], mesh_.indices[i + 2]);
     if (!has_normals) {
@@ -357,8 +383,8 @@ bool Reader::AddPrimitive(const tinygltf::Primitive& primitive, const glm::mat4&
         for (std::size_t i = corners_before; i < mesh_.indices.size(); ++i)
             part.indices.push_back(static_cast<uint32_t>(mesh_.indices[i] - first));
         RecalculateNormals(part);
-        std::copy(part.normals.begin(), part.normals.end(),
-                  mesh_.normals.begin() + static_cast<std::ptrdiff_t>(first));
+        std::transform(part.normals.begin(), part.normals.end(),
+                       mesh_.normals.begin() + static_cast<std::ptrdiff_t>(first), UnitOrUp);
     }
     return true;
 }
@@ -373,11 +399,12 @@ glm::mat4 NodePlacement(const tinygltf::Node& node) {
     }
     glm::mat4 placement(1.0f);
     if (node.translation.size() == 3)
-        placement = glm::translate(placement, glm::vec3(node.translation[0], node.translation[1],
-                                                        node.translation[2]));
+        placement = glm::translate(
+            placement, glm::vec3(node.translation[0], node.translation[1], node.translation[2]));
     if (node.rotation.size() == 4) {
-        glm::quat rotation(static_cast<float>(node.rotation[3]), static_cast<float>(node.rotation[0]),
-                           static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2]));
+        glm::quat rotation(
+            static_cast<float>(node.rotation[3]), static_cast<float>(node.rotation[0]),
+            static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2]));
         float length = glm::length(rotation);
         if (std::isfinite(length) && length > 0.0f) placement *= glm::mat4_cast(rotation / length);
     }
@@ -402,9 +429,9 @@ bool Reader::AddNode(int index, const glm::mat4& parent, int depth, const std::s
             return Fail(at + "/mesh", "mesh " + std::to_string(node.mesh) + " does not exist");
         const tinygltf::Mesh& mesh = model_.meshes[node.mesh];
         for (std::size_t p = 0; p < mesh.primitives.size(); ++p)
-            if (!AddPrimitive(mesh.primitives[p], placement,
-                              "/meshes/" + std::to_string(node.mesh) + "/primitives/" +
-                                  std::to_string(p)))
+            if (!AddPrimitive(
+                    mesh.primitives[p], placement,
+                    "/meshes/" + std::to_string(node.mesh) + "/primitives/" + std::to_string(p)))
                 return false;
     }
     for (std::size_t c = 0; c < node.children.size(); ++c)
@@ -420,9 +447,9 @@ std::shared_ptr<Mesh> Reader::Read() {
         // No scene: every mesh once, unplaced.
         for (std::size_t m = 0; m < model_.meshes.size() && ok; ++m)
             for (std::size_t p = 0; p < model_.meshes[m].primitives.size() && ok; ++p)
-                ok = AddPrimitive(model_.meshes[m].primitives[p], glm::mat4(1.0f),
-                                  "/meshes/" + std::to_string(m) + "/primitives/" +
-                                      std::to_string(p));
+                ok = AddPrimitive(
+                    model_.meshes[m].primitives[p], glm::mat4(1.0f),
+                    "/meshes/" + std::to_string(m) + "/primitives/" + std::to_string(p));
     } else {
         int scene = model_.defaultScene;
         if (scene < 0) scene = 0;
@@ -444,6 +471,33 @@ std::shared_ptr<Mesh> Reader::Read() {
     return std::make_shared<Mesh>(std::move(mesh_));
 }
 
+uint32_t Word(std::span<const uint8_t> bytes, std::size_t at) {
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// The chunks of a .glb lie inside it. Checked here because tinygltf 2.7 reads a
+// BIN chunk up to 8 bytes past the end of the file when its length says so.
+bool CheckGlbChunks(std::span<const uint8_t> bytes, const std::string& file, Problems& problems) {
+    auto refuse = [&](const std::string& why) {
+        problems.Error(file, "", "not a glTF 2.0 model: " + why);
+        return false;
+    };
+    if (bytes.size() < 20) return refuse("a .glb starts with a 20-byte header");
+    const uint64_t length = Word(bytes, 8);
+    if (length > bytes.size())
+        return refuse("the header says " + std::to_string(length) + " bytes; the file has " +
+                      std::to_string(bytes.size()));
+    const uint64_t json_end = 20 + uint64_t(Word(bytes, 12));
+    if (json_end > length) return refuse("the JSON chunk reaches past the end of the file");
+    if (json_end == length) return true;
+    if (json_end + 8 > length) return refuse("the BIN chunk's header is cut short");
+    if (json_end + 8 + uint64_t(Word(bytes, json_end)) > length)
+        return refuse("the BIN chunk reaches past the end of the file");
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<Mesh> ParseGltf(std::span<const uint8_t> bytes, const std::string& file,
@@ -463,20 +517,22 @@ std::shared_ptr<Mesh> ParseGltf(std::span<const uint8_t> bytes, const std::strin
     std::string error;
     std::string warning;
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    if (binary && !CheckGlbChunks(bytes, file, problems)) return nullptr;
     const std::string base = files.base_dir.string();
     bool loaded = false;
     try {
         loaded = binary ? loader.LoadBinaryFromMemory(&model, &error, &warning, bytes.data(),
                                                       static_cast<unsigned int>(bytes.size()), base)
-                        : loader.LoadASCIIFromString(
-                              &model, &error, &warning, reinterpret_cast<const char*>(bytes.data()),
-                              static_cast<unsigned int>(bytes.size()), base);
+                        : loader.LoadASCIIFromString(&model, &error, &warning,
+                                                     reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<unsigned int>(bytes.size()), base);
     } catch (const std::exception& thrown) {
         error = thrown.what();
         loaded = false;
     }
     if (!loaded) {
-        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+        while (!error.empty() && (error.back() == '\n' || error.back() == ' '))
+            error.pop_back();
         problems.Error(file, "", "not a glTF 2.0 model: " + (error.empty() ? warning : error));
         return nullptr;
     }
@@ -486,12 +542,10 @@ std::shared_ptr<Mesh> ParseGltf(std::span<const uint8_t> bytes, const std::strin
 std::shared_ptr<Mesh> LoadGltf(const fs::path& path, const std::string& file, Problems& problems) {
     auto bytes = ReadFileBytes(path, file, kMaxGltfFileBytes, "a glTF file is at most", problems);
     if (!bytes) return nullptr;
+    // The model's own folder and those below it: always inside the content folder.
     GltfFiles files;
     files.base_dir = path.parent_path();
-    files.content_root = path;
-    const fs::path name(file);
-    for ([[maybe_unused]] const fs::path& part : name)
-        files.content_root = files.content_root.parent_path();
+    files.content_root = files.base_dir;
     return ParseGltf(*bytes, file, files, problems);
 }
 

@@ -8,7 +8,8 @@
 // looks along +z.
 //
 // The same limits as a JSON mesh file hold (vertices, triangles); a buffer or
-// image URI may name only a file inside the content folder; sparse accessors,
+// image URI may name only a file in the model's own folder or below it (so
+// always inside the content folder), or be a data: URI; sparse accessors,
 // points and lines are refused. Every problem is reported against the file
 // with a JSON pointer into its glTF document ("/meshes/0/primitives/1").
 
@@ -28,8 +29,9 @@ inline constexpr std::size_t kMaxGltfFileBytes = std::size_t{16} << 20;
 // Nodes below each other; deeper scenes (or cycles) are refused.
 inline constexpr int kMaxGltfNodeDepth = 32;
 
-// Where URIs of a text glTF may lead: files inside `content_root`, named from
-// `base_dir`. An empty root reads no file at all (data: URIs still work).
+// Where URIs of a text glTF may lead: files inside `content_root` (LoadGltf:
+// the model's folder), named from `base_dir`. An empty root reads no file at
+// all (data: URIs still work).
 struct GltfFiles {
     std::filesystem::path content_root;
     std::filesystem::path base_dir;

@@ -17,8 +17,8 @@ engine::Vec3 Corner(const engine::Bounds& box, int corner) {
 
 // Whether every corner of the box, turned and scaled by `scale` about `origin`
 // (camera space), projects inside the screen shrunk by `margin`.
-bool BoxOnScreen(const engine::Bounds& box, engine::Vec3 origin, engine::Quat rotation,
-                 float scale, float tan_x, float tan_y, float margin, float near_plane) {
+bool BoxOnScreen(const engine::Bounds& box, engine::Vec3 origin, engine::Quat rotation, float scale,
+                 float tan_x, float tan_y, float margin, float near_plane) {
     const float limit = 1.0f - margin;
     for (int corner = 0; corner < 8; ++corner) {
         engine::Vec3 point = origin + rotation * Corner(box, corner) * scale;
@@ -39,15 +39,16 @@ WeaponViewFit FitWeaponInView(float aspect, float field_of_view, engine::Vec2 sc
     WeaponViewFit fit;
     fit.position = {(screen_point.x * 2.0f - 1.0f) * depth * tan_x,
                     (screen_point.y * 2.0f - 1.0f) * depth * tan_y, depth};
-    if (BoxOnScreen(model_box, fit.position, rotation, 1.0f, tan_x, tan_y, margin, near_plane)) return fit;
+    if (BoxOnScreen(model_box, fit.position, rotation, 1.0f, tan_x, tan_y, margin, near_plane))
+        return fit;
     // The room left to the corners only shrinks as the box grows about a point
     // inside the frustum (a convex cone), so the largest scale is found by halving.
     float fits = 0.0f;
     float fails = 1.0f;
     for (int step = 0; step < 24; ++step) {
         float middle = (fits + fails) * 0.5f;
-        bool on_screen =
-            BoxOnScreen(model_box, fit.position, rotation, middle, tan_x, tan_y, margin, near_plane);
+        bool on_screen = BoxOnScreen(model_box, fit.position, rotation, middle, tan_x, tan_y,
+                                     margin, near_plane);
         (on_screen ? fits : fails) = middle;
     }
     fit.scale = std::max(fits, 0.01f);
@@ -70,9 +71,8 @@ engine::Bounds WeaponHolder::ModelBox() const {
     if (!model) return {};
     // The holder's space without its scale: the fit decides that.
     const engine::Transform& holder = GetObject().transform;
-    const engine::Mat4 to_holder =
-        glm::inverse(glm::translate(engine::Mat4(1.0f), holder.Position()) *
-                     glm::mat4_cast(holder.Rotation()));
+    const engine::Mat4 to_holder = glm::inverse(
+        glm::translate(engine::Mat4(1.0f), holder.Position()) * glm::mat4_cast(holder.Rotation()));
     const float unscale = 1.0f / std::max(holder.LocalScale().x, 1e-6f);
     bool any = false;
     engine::Bounds box;
@@ -80,7 +80,8 @@ engine::Bounds WeaponHolder::ModelBox() const {
         engine::Bounds local = renderer->LocalBounds();
         const engine::Mat4 to = to_holder * renderer->GetTransform().LocalToWorld();
         for (int corner = 0; corner < 8; ++corner) {
-            engine::Vec3 point = engine::Vec3(to * engine::Vec4(Corner(local, corner), 1.0f)) * unscale;
+            engine::Vec3 point =
+                engine::Vec3(to * engine::Vec4(Corner(local, corner), 1.0f)) * unscale;
             box.min = any ? glm::min(box.min, point) : point;
             box.max = any ? glm::max(box.max, point) : point;
             any = true;

@@ -26,11 +26,13 @@ TEST(WeaponViewFitTest, ShrinksOnlyWhatDoesNotFitAndKeepsThePivotInPlace) {
     const engine::Bounds small{{-0.02f, -0.02f, -0.05f}, {0.02f, 0.02f, 0.05f}};
     const engine::Bounds wide{{-0.6f, -0.05f, -0.1f}, {0.6f, 0.05f, 0.1f}};
     const engine::Quat none = engine::kIdentity;
-    WeaponViewFit fits = FitWeaponInView(0.5625f, 60.0f, {0.75f, 0.25f}, 0.6f, none, small, 0.04f, 0.1f);
+    WeaponViewFit fits =
+        FitWeaponInView(0.5625f, 60.0f, {0.75f, 0.25f}, 0.6f, none, small, 0.04f, 0.1f);
     EXPECT_EQ(fits.scale, 1.0f);
     for (float aspect : {0.5625f, 1.7778f}) {
         SCOPED_TRACE(aspect);
-        WeaponViewFit fit = FitWeaponInView(aspect, 60.0f, {0.75f, 0.25f}, 0.6f, none, wide, 0.04f, 0.1f);
+        WeaponViewFit fit =
+            FitWeaponInView(aspect, 60.0f, {0.75f, 0.25f}, 0.6f, none, wide, 0.04f, 0.1f);
         EXPECT_LT(fit.scale, 1.0f);
         // The pivot stays at the same screen point: x / (z tan_x) = 2 * 0.75 - 1.
         const float tan_y = std::tan(glm::radians(30.0f));
@@ -66,7 +68,8 @@ engine::Bounds MeshBox(const engine::Object& model, const engine::Transform& spa
             Vec3 point{(corner & 1) ? local.max.x : local.min.x,
                        (corner & 2) ? local.max.y : local.min.y,
                        (corner & 4) ? local.max.z : local.min.z};
-            Vec3 in_space = space.InverseTransformPoint(renderer->GetTransform().TransformPoint(point));
+            Vec3 in_space =
+                space.InverseTransformPoint(renderer->GetTransform().TransformPoint(point));
             box.min = glm::min(box.min, in_space);
             box.max = glm::max(box.max, in_space);
         }
@@ -133,8 +136,8 @@ TEST_F(ShippedWeaponViewTest, EveryWeaponIsWholeOnScreenWithTheMuzzleAtItsTip) {
                     Vec3 point{(corner & 1) ? local.max.x : local.min.x,
                                (corner & 2) ? local.max.y : local.min.y,
                                (corner & 4) ? local.max.z : local.min.z};
-                    Vec3 screen = camera->WorldToScreenPoint(
-                        renderer->GetTransform().TransformPoint(point));
+                    Vec3 screen =
+                        camera->WorldToScreenPoint(renderer->GetTransform().TransformPoint(point));
                     EXPECT_TRUE(screen.x >= 0 && screen.x <= width && screen.y >= 0 &&
                                 screen.y <= height && screen.z >= camera->NearClipPlane)
                         << renderer->GetObject().Name() << " corner " << corner << " at ("
