@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(mesh->normals.size() == mesh->positions.size(), "not one normal per position");
     Require(mesh->colors.empty() || mesh->colors.size() == mesh->positions.size(),
             "colours that are not one per position");
-    for (Vec3 position : mesh->positions) Require(Finite(position), "a position that is not finite");
+    for (Vec3 position : mesh->positions)
+        Require(Finite(position), "a position that is not finite");
     for (Vec3 normal : mesh->normals)
         Require(Finite(normal) && std::fabs(glm::length(normal) - 1.0f) < 1e-3f,
                 "a normal that is not unit");

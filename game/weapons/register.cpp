@@ -5,6 +5,7 @@
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/bullet_script.hpp"
 #include "game/weapons/checks.hpp"
+#include "game/weapons/impact_mark.hpp"
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_definitions.hpp"
@@ -48,6 +49,9 @@ void RegisterProjectiles(engine::TypeRegistry& registry) {
         .Field("Particle", &BulletScript::Particle)
         .Field("ParticleEnemy", &BulletScript::ParticleEnemy)
         .Field("ParticleEveryHit", &BulletScript::ParticleEveryHit)
+        .Field("Mark", &BulletScript::Mark)
+        .Field("BloodMark", &BulletScript::BloodMark)
+        .Field("MaxMarks", &BulletScript::MaxMarks, engine::Within(0, 1000))
         .Operation("StabilizeRotation", &BulletScript::StabilizeRotation);
     registry.Component<ArrowScript>()
         .Field("Damage", &ArrowScript::Damage)
@@ -57,7 +61,13 @@ void RegisterProjectiles(engine::TypeRegistry& registry) {
         .Field("Slicing", &ArrowScript::Slicing)
         .Field("Slicer", &ArrowScript::Slicer)
         .Field("ParticleOnImpact", &ArrowScript::ParticleOnImpact)
-        .Field("Shuriken", &ArrowScript::Shuriken);
+        .Field("Shuriken", &ArrowScript::Shuriken)
+        .Field("Mark", &ArrowScript::Mark)
+        .Field("TipOffset", &ArrowScript::TipOffset)
+        .Field("MaxMarks", &ArrowScript::MaxMarks, engine::Within(0, 1000));
+    registry.Component<ImpactMark>()
+        .Field("Lifetime", &ImpactMark::Lifetime)
+        .Field("FadeSeconds", &ImpactMark::FadeSeconds);
     registry.Component<RotateShuriken>()
         .Field("StopRotating", &RotateShuriken::StopRotating)
         .Field("Vertical", &RotateShuriken::Vertical);

@@ -66,7 +66,8 @@ TEST_F(GltfTest, ATriangleIsMirroredIntoOurAxesPlacedByItsNodesAndColouredByItsM
     EXPECT_EQ(plain->indices, (std::vector<uint32_t>{0, 2, 1}));
     // Mirrored, the face's front looks along -z, towards our camera; the mesh's
     // own winding agrees (its smooth normals come from it).
-    for (Vec3 normal : plain->normals) ExpectNear(normal, {0, 0, -1});
+    for (Vec3 normal : plain->normals)
+        ExpectNear(normal, {0, 0, -1});
     EXPECT_TRUE(plain->colors.empty());  // no material, no COLOR_0
 
     auto placed = Load("meshes/placed.gltf",
@@ -84,9 +85,10 @@ TEST_F(GltfTest, ATriangleIsMirroredIntoOurAxesPlacedByItsNodesAndColouredByItsM
     EXPECT_NEAR(placed->colors[0].a, 0.5f, 1e-5f);
 
     // A mirroring node flips the winding once more.
-    auto mirrored = Load("meshes/mirrored.gltf", Gltf(R"("attributes": {"POSITION": 0}, "indices": 1)",
-                                                      R"("scale": [-1, 1, 1], "mesh": 0)"),
-                         problems);
+    auto mirrored = Load(
+        "meshes/mirrored.gltf",
+        Gltf(R"("attributes": {"POSITION": 0}, "indices": 1)", R"("scale": [-1, 1, 1], "mesh": 0)"),
+        problems);
     ASSERT_NE(mirrored, nullptr);
     EXPECT_EQ(mirrored->indices, (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_TRUE(problems.Empty());
@@ -222,7 +224,9 @@ TEST_F(GltfTest, AGlbCarriesItsBufferInside) {
       "buffers": [{"byteLength": 44}]})";
     std::string text = json + std::string((4 - json.size() % 4) % 4, ' ');
     const std::string bin = TriangleBytes();
-    auto word = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    auto word = [](uint32_t value) {
+        return std::string(reinterpret_cast<const char*>(&value), 4);
+    };
     std::string glb = "glTF" + word(2) + word(uint32_t(12 + 8 + text.size() + 8 + bin.size())) +
                       word(uint32_t(text.size())) + "JSON" + text + word(uint32_t(bin.size())) +
                       std::string("BIN\0", 4) + bin;
@@ -241,9 +245,10 @@ TEST_F(GltfTest, AGlbCarriesItsBufferInside) {
     long_chunk.replace(bin_header, 4, word(uint32_t(bin.size() + 4)));
     engine::Problems past;
     EXPECT_EQ(Load("meshes/past.glb", long_chunk, past), nullptr);
-    EXPECT_THAT(past.Formatted(),
-                ElementsAre(Shown("meshes/past.glb") +
-                            ": not a glTF 2.0 model: the BIN chunk reaches past the end of the file"));
+    EXPECT_THAT(
+        past.Formatted(),
+        ElementsAre(Shown("meshes/past.glb") +
+                    ": not a glTF 2.0 model: the BIN chunk reaches past the end of the file"));
 }
 
 }  // namespace
