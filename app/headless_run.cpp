@@ -7,6 +7,7 @@
 #include "app/register_types.hpp"
 #include "app/session.hpp"
 #include "engine/data/validate.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace railstrike {
@@ -41,6 +42,7 @@ nlohmann::json ReportJson(const RunSummary& summary) {
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     // A screenshot needs a GL context: made first, so that a machine without
     // one fails before the run rather than after it.
+    if (options.screen) engine::Screen::SetSize(options.screen->first, options.screen->second);
     std::unique_ptr<FrameCapture> capture;
     if (options.screenshot) {
         capture = FrameCapture::Offscreen(err);

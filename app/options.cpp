@@ -54,6 +54,7 @@ struct RawOptions {
     std::string replay;
     std::string screenshot;
     std::string at_frame = "1";
+    std::string screen;
     bool demo = false;
     bool autostart = false;
     bool autoplay = false;
@@ -70,6 +71,15 @@ CLI::Validator ScreenPoint() {
         [](std::string& text) -> std::string {
             if (ParseScreenPoint(text)) return {};
             return "expected X,Y in screen pixels (two numbers of 0 or more), got \"" + text + "\"";
+        },
+        "");
+}
+
+CLI::Validator ScreenSize() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (ParseScreenSize(text)) return {};
+            return "expected WIDTHxHEIGHT in pixels (each 64 to 8192), got \"" + text + "\"";
         },
         "");
 }
@@ -112,6 +122,11 @@ void DescribeCapture(CLI::App& app, RawOptions& raw) {
         ->check(WholeNumber<int>(1))
         ->needs(screenshot)
         ->capture_default_str();
+    app.add_option("--screen", raw.screen,
+                   "Development: the screen size of a headless run, WIDTHxHEIGHT pixels "
+                   "(default 720x1280)")
+        ->type_name("WxH")
+        ->check(ScreenSize());
 }
 
 void Describe(CLI::App& app, RawOptions& raw) {
@@ -207,10 +222,21 @@ Options Convert(const CLI::App& app, const RawOptions& raw) {
     if (app.count("--replay") > 0) options.replay = raw.replay;
     if (app.count("--screenshot") > 0) options.screenshot = raw.screenshot;
     options.at_frame = *ParseDecimal<int>(raw.at_frame);
+    if (app.count("--screen") > 0) options.screen = ParseScreenSize(raw.screen);
     return options;
 }
 
 }  // namespace
+
+std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text) {
+    std::size_t cross = text.find('x');
+    if (cross == std::string::npos) return std::nullopt;
+    std::optional<int> width = ParseDecimal<int>(text.substr(0, cross));
+    std::optional<int> height = ParseDecimal<int>(text.substr(cross + 1));
+    auto fits = [](std::optional<int> side) { return side && *side >= 64 && *side <= 8192; };
+    if (!fits(width) || !fits(height)) return std::nullopt;
+    return std::make_pair(*width, *height);
+}
 
 std::variant<Options, ParseExit> ParseOptions(int argc, const char* const* argv) {
     CLI::App app{"railstrike: a rail shooter. Opens a window unless run --headless.", "railstrike"};

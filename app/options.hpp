@@ -2,7 +2,7 @@
 // The command line of the railstrike executable:
 //   railstrike [--headless] [--frames N] [--seed S] [--data-dir D] [--content DIR]
 //              [--scene FILE | --level K | --demo] [--autostart] [--report FILE]
-//              [--record FILE] [--replay FILE] [--screenshot FILE [--at-frame N]]
+//              [--record FILE] [--replay FILE] [--screenshot FILE [--at-frame N]] [--screen WxH]
 //              [--autoplay] [--weapon ID [--fire-at X,Y] [--fire-every N]]
 //              [--services-address http://HOST:PORT]
 //   railstrike validate [CONTENT_DIR]
@@ -62,6 +62,9 @@ struct Options {
     // render it offscreen.
     std::optional<std::filesystem::path> screenshot;
     int at_frame = 1;
+    // Development: the screen's size in pixels for a headless run (and its
+    // screenshot) instead of the phone's 720 x 1280.
+    std::optional<std::pair<int, int>> screen;
     // Development: the services server, replacing the project's "services_address".
     std::optional<std::string> services_address;
 
@@ -79,5 +82,8 @@ struct ParseExit {
 
 // argv[0] is the program name, as in main. Every message ends with a newline.
 std::variant<Options, ParseExit> ParseOptions(int argc, const char* const* argv);
+
+// "WIDTHxHEIGHT", each side 64 to 8192 pixels; nullopt otherwise.
+std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text);
 
 }  // namespace railstrike

@@ -13,6 +13,7 @@
 #include "engine/render/camera.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/progression/weapon_unlocking.hpp"
+#include "game/route/player_controller.hpp"
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/weapon_controller.hpp"
 
@@ -67,6 +68,8 @@ class RangeDriver : public engine::Component {
         if (!camera) return;
         engine::Ray ray = camera->ScreenPointToRay(screen_point);
         weapon.GetTransform().LookAt(ray.PointAt(kAimDistance));
+        // As the player controller does: the aim mark and the pop-ups follow it.
+        PlayerController::OnTapLocation.Raise({screen_point.x, screen_point.y, 0.0f});
     }
 };
 

@@ -31,6 +31,13 @@ class ObjectPools final : public EngineSystem {
 
     // An active copy of `source` at a world position and rotation.
     Object* Take(const TemplateRef& source, Vec3 position, Quat rotation);
+    // As Take, with at most `max_live` copies of `source` on at once (marks left
+    // on walls): past it, the copy taken longest ago is switched off and on again
+    // at the new place, so it starts afresh. Copies are kept in the order taken;
+    // the lists hold `max_live` from the first call on, so a steady stream of
+    // takes allocates nothing.
+    Object* TakeCapped(const TemplateRef& source, Vec3 position, Quat rotation,
+                       std::size_t max_live);
     // Switches `copy` off and keeps it when it came from Take() and is not kept
     // already; false, with nothing done, for any other object.
     bool Give(Object& copy);
@@ -41,6 +48,8 @@ class ObjectPools final : public EngineSystem {
     struct Pool {
         TemplateRef source;  // held, so that its address names no other template later
         std::vector<Ref<Object>> free;
+        std::size_t cap = 0;            // TakeCapped's limit; 0 for an uncapped pool
+        std::vector<Ref<Object>> live;  // capped pools: copies on, oldest first
     };
     struct Made {
         const ObjectTemplate* source = nullptr;

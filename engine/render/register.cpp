@@ -3,6 +3,7 @@
 #include "engine/data/type_registry.hpp"
 #include "engine/render/camera.hpp"
 
+#include "engine/render/gltf_file.hpp"
 #include "engine/render/mesh_file.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_codec.hpp"
@@ -20,7 +21,10 @@ void RegisterMeshRenderer(TypeRegistry& registry) {
                                            {"Plane", MeshShape::Plane},
                                            {"Quad", MeshShape::Quad},
                                            {"Custom", MeshShape::Custom}});
-    registry.Asset<Mesh>("Mesh", "meshes").ReadJson(ReadMesh);
+    registry.Asset<Mesh>("Mesh", "meshes")
+        .ReadJson(ReadMesh)
+        .LoadFile(".gltf", &LoadGltf)
+        .LoadFile(".glb", &LoadGltf);
     registry.Component<MeshRenderer>()
         .Field("Shape", &MeshRenderer::Shape)
         .Field("Size", &MeshRenderer::Size)

@@ -2,6 +2,7 @@
 
 #include "engine/data/type_registry.hpp"
 #include "game/flow/execution_order.hpp"
+#include "game/route/aim_mark.hpp"
 #include "game/route/checks.hpp"
 #include "game/route/player_controller.hpp"
 #include "game/route/player_movement.hpp"
@@ -42,6 +43,10 @@ void RegisterRouteTypes(engine::TypeRegistry& registry) {
         .Operation("Die", &PlayerController::Die)
         .Operation("PlayerStopped", &PlayerController::PlayerStopped)
         .Operation("PlayerMoved", &PlayerController::PlayerMoved);
+    registry.Component<AimMark>()
+        .Field("Mark", &AimMark::Mark)
+        .Field("HoldSeconds", &AimMark::HoldSeconds)
+        .Field("FadeSeconds", &AimMark::FadeSeconds);
     registry.Component<PlayerStats>()
         .Field("Health", &PlayerStats::Health)
         .Operation("TakeDamage", &PlayerStats::TakeDamage);

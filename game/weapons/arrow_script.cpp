@@ -1,5 +1,10 @@
 #include "game/weapons/arrow_script.hpp"
 
+#include <cmath>
+
+#include "engine/core/object_pool.hpp"
+#include "engine/physics/physics_world.hpp"
+
 #include "engine/core/object.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
@@ -65,6 +70,7 @@ void ArrowScript::OnTriggerEnter(engine::Collider& other) {
 void ArrowScript::Stick() {
     freeze_position = GetTransform().Position();
     freeze_rotation = GetTransform().Rotation();
+    if (!stuck) LeaveMark();
     if (!stuck) flying_tag_ = GetObject().Tag();
     stuck = true;
     flying = false;
@@ -74,6 +80,23 @@ void ArrowScript::Stick() {
     if (ImpactSoundPlayed) return;
     ArrowImpact.Raise();
     ImpactSoundPlayed = true;
+}
+
+// A frame's flight may carry the tip well into the wall: the mark goes where the
+// arrow's line meets the wall's surface, found by a ray from behind the arrow.
+void ArrowScript::LeaveMark() {
+    if (!Mark || MaxMarks <= 0) return;
+    engine::World& world = GetObject().GetWorld();
+    const engine::Vec3 forward = GetTransform().Forward();
+    const engine::Vec3 from = freeze_position - forward * kMarkSearch;
+    auto hit = world.System<engine::PhysicsWorld>().Raycast(
+        from, forward, kMarkSearch + TipOffset, engine::kAllLayers, engine::QueryTriggers::Ignore);
+    if (!hit || !hit->object || !hit->object->CompareTag("Wall")) return;
+    const engine::Vec3 normal = hit->normal;
+    const engine::Vec3 up = std::abs(normal.y) > 0.9f ? engine::kForward : engine::kUp;
+    engine::ObjectPools::Of(world).TakeCapped(Mark, hit->point + normal * 0.01f,
+                                              engine::LookRotation(-normal, up),
+                                              static_cast<std::size_t>(MaxMarks));
 }
 
 void RotateShuriken::OnFrame() {

@@ -12,6 +12,7 @@
 #include "engine/core/event.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/object_template.hpp"
 #include "engine/kits/blade.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/particle_effect.hpp"
@@ -43,6 +44,12 @@ class ArrowScript : public engine::Component {
     engine::Ref<engine::SlicingBlade> Slicer;  // required when Slicing
     bool ParticleOnImpact = false;
     engine::Ref<RotateShuriken> Shuriken;
+    // Left where the arrow first sticks in a wall: a mark on the wall's surface
+    // where the arrow's line (its tip TipOffset ahead of its origin) meets it;
+    // from a pool of at most MaxMarks.
+    engine::TemplateRef Mark;
+    float TipOffset = 0.0f;
+    int32_t MaxMarks = 24;
 
     // Starts the flight from the current position along the current forward axis.
     void Launch(float Speed);
@@ -60,6 +67,8 @@ class ArrowScript : public engine::Component {
     void ChooseCut();
     void Fly(float frame_seconds);
     void Stick();
+    void LeaveMark();
+    static constexpr float kMarkSearch = 1.5f;  // metres behind the arrow the ray starts
 
     std::string flying_tag_;  // the tag it gave up when it stuck
 };

@@ -6,9 +6,11 @@
 #include "game/weapons/arrow_script.hpp"
 #include "game/weapons/bullet_script.hpp"
 #include "game/weapons/checks.hpp"
+#include "game/weapons/impact_mark.hpp"
 #include "game/weapons/weapon_animations.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_definitions.hpp"
+#include "game/weapons/weapon_holder.hpp"
 #include "game/weapons/weapon_script.hpp"
 #include "game/weapons/weapon_sounds.hpp"
 
@@ -35,6 +37,11 @@ void RegisterDefinitions(engine::TypeRegistry& registry) {
         .Check(CheckWeaponDefinition);
     registry.Component<WeaponModel>().Field("Muzzle", &WeaponModel::Muzzle);
     registry.Component<WeaponDummyScript>().Field("Muzzle", &WeaponDummyScript::Muzzle);
+    registry.Component<WeaponHolder>()
+        .Field("ScreenPoint", &WeaponHolder::ScreenPoint)
+        .Field("Depth", &WeaponHolder::Depth)
+        .Field("Rotation", &WeaponHolder::Rotation)
+        .Field("Margin", &WeaponHolder::Margin);
 }
 
 void RegisterProjectiles(engine::TypeRegistry& registry) {
@@ -43,6 +50,9 @@ void RegisterProjectiles(engine::TypeRegistry& registry) {
         .Field("Particle", &BulletScript::Particle)
         .Field("ParticleEnemy", &BulletScript::ParticleEnemy)
         .Field("ParticleEveryHit", &BulletScript::ParticleEveryHit)
+        .Field("Mark", &BulletScript::Mark)
+        .Field("BloodMark", &BulletScript::BloodMark)
+        .Field("MaxMarks", &BulletScript::MaxMarks, engine::Within(0, 1000))
         .Operation("StabilizeRotation", &BulletScript::StabilizeRotation);
     registry.Component<ArrowScript>()
         .Field("Damage", &ArrowScript::Damage)
@@ -52,7 +62,13 @@ void RegisterProjectiles(engine::TypeRegistry& registry) {
         .Field("Slicing", &ArrowScript::Slicing)
         .Field("Slicer", &ArrowScript::Slicer)
         .Field("ParticleOnImpact", &ArrowScript::ParticleOnImpact)
-        .Field("Shuriken", &ArrowScript::Shuriken);
+        .Field("Shuriken", &ArrowScript::Shuriken)
+        .Field("Mark", &ArrowScript::Mark)
+        .Field("TipOffset", &ArrowScript::TipOffset)
+        .Field("MaxMarks", &ArrowScript::MaxMarks, engine::Within(0, 1000));
+    registry.Component<ImpactMark>()
+        .Field("Lifetime", &ImpactMark::Lifetime)
+        .Field("FadeSeconds", &ImpactMark::FadeSeconds);
     registry.Component<RotateShuriken>()
         .Field("StopRotating", &RotateShuriken::StopRotating)
         .Field("Vertical", &RotateShuriken::Vertical);

@@ -141,6 +141,8 @@ TEST(OptionsTest, AcceptedCommandLines) {
              o.screenshot = "shot.png";
              o.at_frame = 30;
          })},
+        {{"--screen", "1280x720"}, With([](Options& o) { o.screen = std::make_pair(1280, 720); })},
+        {{"--screen", "64x8192"}, With([](Options& o) { o.screen = std::make_pair(64, 8192); })},
         {{"validate"}, With([](Options& o) { o.command = Command::Validate; })},
         {{"validate", "my content"}, With([](Options& o) {
              o.command = Command::Validate;
@@ -200,6 +202,10 @@ TEST(OptionsTest, RejectedCommandLinesExitWithTwoAndPointAtHelp) {
         {{"--at-frame", "5"}, "--screenshot"},  // a frame of no screenshot
         {{"--screenshot", "s.png", "--at-frame", "0"}, "--at-frame"},
         {{"--screenshot", ""}, "--screenshot"},
+        {{"--screen", "1280"}, "--screen"},
+        {{"--screen", "63x800"}, "--screen"},
+        {{"--screen", "600x9000"}, "--screen"},
+        {{"--screen", "600x-800"}, "--screen"},
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(Joined(c.args));
@@ -225,7 +231,7 @@ TEST(OptionsTest, HelpExitsWithZeroAndListsEveryOption) {
         EXPECT_THAT(stop.message, HasSubstr("Usage: railstrike"));
         for (const char* option :
              {"--headless", "--frames", "--seed", "--data-dir", "--content", "--scene", "--level",
-              "--report", "--record", "--replay", "--screenshot", "--at-frame"})
+              "--report", "--record", "--replay", "--screenshot", "--at-frame", "--screen"})
             EXPECT_THAT(stop.message, HasSubstr(option));
     }
 }

@@ -52,6 +52,31 @@ TEST_F(ObjectPoolTest, AGivenCopyIsTakenAgainWhereTheNextTakePutsIt) {
     EXPECT_EQ(Pools().FreeCount(*source_), 0u);
 }
 
+// Past its cap a capped pool takes the copy it took longest ago, switched off
+// and on again at the new place; a copy given back is taken before any live one.
+TEST_F(ObjectPoolTest, ACappedPoolTakesItsOldestCopyAgainPastItsCap) {
+    Object* a = Pools().TakeCapped(source_, {1, 0, 0}, kIdentity, 3);
+    Object* b = Pools().TakeCapped(source_, {2, 0, 0}, kIdentity, 3);
+    Object* c = Pools().TakeCapped(source_, {3, 0, 0}, kIdentity, 3);
+    Journal().clear();
+    EXPECT_EQ(Pools().TakeCapped(source_, {4, 0, 0}, kIdentity, 3), a);
+    EXPECT_EQ(a->transform.Position(), Vec3(4, 0, 0));
+    EXPECT_THAT(Journal(), ElementsAre("puff:disabled", "puff:enabled"));
+    EXPECT_EQ(Pools().TakeCapped(source_, {5, 0, 0}, kIdentity, 3), b);
+    // c is now the oldest; given back, it is the next one taken, and b stays.
+    EXPECT_TRUE(Pools().Give(*c));
+    EXPECT_EQ(Pools().TakeCapped(source_, {6, 0, 0}, kIdentity, 3), c);
+    EXPECT_EQ(Pools().TakeCapped(source_, {7, 0, 0}, kIdentity, 3), a);
+    EXPECT_EQ(b->transform.Position(), Vec3(5, 0, 0));
+    // A copy destroyed while on no longer counts.
+    World().Destroy(b);
+    Step();
+    Object* fresh = Pools().TakeCapped(source_, {8, 0, 0}, kIdentity, 3);
+    EXPECT_NE(fresh, c);
+    EXPECT_NE(fresh, a);
+    EXPECT_TRUE(fresh->ActiveInHierarchy());
+}
+
 TEST_F(ObjectPoolTest, OnlyItsOwnLiveCopiesGoBack) {
     Object* stranger = World().Instantiate(*source_, {0, 0, 0}, kIdentity);
     EXPECT_FALSE(Pools().Give(*stranger));

@@ -22,6 +22,7 @@
 #include "engine/physics/contact.hpp"
 #include "engine/physics/register.hpp"
 #include "engine/render/register.hpp"
+#include "engine/ui/register.hpp"
 #include "game/enemies/enemy_limb.hpp"
 #include "game/enemies/enemy_script.hpp"
 #include "game/enemies/register.hpp"
@@ -60,6 +61,7 @@ class EnemiesWorld : public GameWorld {
         engine::RegisterAnimationTypes(registry);
         engine::RegisterAudioTypes(registry);
         engine::RegisterKitTypes(registry);
+        engine::RegisterUiTypes(registry);  // the player template's aim mark
         RegisterRouteTypes(registry);
         RegisterWeaponTypes(registry);
         RegisterEnemyTypes(registry);

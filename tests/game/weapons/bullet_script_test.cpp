@@ -3,6 +3,10 @@
 
 #include "game/weapons/bullet_script.hpp"
 
+#include "engine/core/object_pool.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "game/weapons/impact_mark.hpp"
+
 #include "weapons_fixture.hpp"
 
 namespace game_test {
@@ -146,6 +150,76 @@ TEST_F(BulletTest, ContactClearsStabilizedRotation) {
     EXPECT_EQ(script_->CurrentTransform.Get(), bullet_);
     Strike("Wall");
     EXPECT_FALSE(script_->RotationStabilized);
+}
+
+// Marks: a hole on a surface that does not move, facing out of it; none on a
+// body that physics moves; blood on the wall behind a struck enemy; at most
+// MaxMarks of each at once.
+TEST_F(BulletTest, MarksLieOnStillSurfacesAndBehindStruckEnemies) {
+    script_->ParticleEveryHit = true;
+    script_->Mark = NamedTemplate("Hole");
+    script_->BloodMark = NamedTemplate("Splat");
+    script_->MaxMarks = 2;
+    engine::Object* wall = Tagged("Back", "Wall");
+    wall->transform.SetPosition({0, 1, 10});
+    wall->GetComponent<engine::BoxCollider>()->Size = {6, 6, 0.2f};
+    Step();  // the wall's collider joins the physics world
+    auto strike = [&](engine::Object* struck, engine::Vec3 point, engine::Vec3 normal) {
+        engine::Contact contact;
+        contact.struck_object = struck;
+        contact.this_collider = bullet_->GetComponent<engine::Collider>();
+        contact.other_collider = struck->GetComponent<engine::Collider>();
+        contact.other_body = struck->GetComponent<engine::RigidBody>();
+        contact.relative_velocity = {0, 0, 40};
+        contact.points[0] = {point, normal};
+        contact.point_count = 1;
+        engine::ComponentHooks::Contact(*script_, contact);
+    };
+    strike(wall, {0.5f, 1, 9.9f}, {0, 0, -1});
+    ASSERT_EQ(CountRoots("Hole"), 1);
+    engine::Object* hole = nullptr;
+    for (engine::Object* root : World().ActiveScene().Roots())
+        if (root->Name() == "Hole") hole = root;
+    EXPECT_LT(glm::distance(hole->transform.Position(), engine::Vec3(0.5f, 1, 9.89f)), 1e-4f);
+    EXPECT_GT(glm::dot(hole->transform.Rotation() * -engine::kForward, engine::Vec3(0, 0, -1)),
+              0.999f);
+
+    engine::Object* crate = Tagged("Crate", "Untagged");
+    crate->AddComponent<engine::RigidBody>();
+    strike(crate, {0, 0, 3}, {0, 0, -1});
+    EXPECT_EQ(CountRoots("Hole"), 1);
+
+    engine::Object* enemy = Tagged("Enemy Body", "Enemy");
+    enemy->transform.SetPosition({0, 1, 5});
+    strike(enemy, {0, 1, 4.8f}, {0, 0, -1});
+    EXPECT_EQ(CountRoots("Splat"), 1);
+    EXPECT_EQ(CountRoots("Hole"), 1);
+
+    strike(wall, {-0.5f, 1, 9.9f}, {0, 0, -1});
+    strike(wall, {-1.5f, 1, 9.9f}, {0, 0, -1});
+    EXPECT_EQ(CountRoots("Hole"), 2);  // the first hole moved to the third place
+    EXPECT_LT(glm::distance(hole->transform.Position(), engine::Vec3(-1.5f, 1, 9.89f)), 1e-4f);
+}
+
+// A mark fades over its last FadeSeconds and then goes back to its pool.
+TEST_F(BulletTest, AMarkFadesAndGoesBackToItsPool) {
+    auto mark = World().CreateTemplate("Mark");
+    auto* look = mark->CreateObject("Look", &mark->Root());
+    look->AddComponent<engine::MeshRenderer>()->Color = {0, 0, 0, 0.8f};
+    auto* fading = mark->Root().AddComponent<ImpactMark>();
+    fading->Lifetime = 1.0f;
+    fading->FadeSeconds = 0.5f;
+    engine::ObjectPools& pools = engine::ObjectPools::Of(World());
+    engine::Object* copy = pools.TakeCapped(mark, {0, 0, 0}, engine::kIdentity, 4);
+    auto* renderer = copy->FindChild("Look")->GetComponent<engine::MeshRenderer>();
+    Step(48);  // 0.75 s: half way through the fade
+    EXPECT_NEAR(renderer->Color.a, 0.4f, 0.03f);
+    Step(20);
+    EXPECT_FALSE(copy->ActiveSelf());
+    EXPECT_EQ(pools.FreeCount(*mark), 1u);
+    // Taken again, it shows at full strength.
+    EXPECT_EQ(pools.TakeCapped(mark, {1, 0, 0}, engine::kIdentity, 4), copy);
+    EXPECT_FLOAT_EQ(renderer->Color.a, 0.8f);
 }
 
 // Through the physics layer: a fired bullet meets a wall, shows the wall effect
