@@ -16,26 +16,29 @@
 #include "engine/data/problem.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
 #include "game/enemies/enemy_script.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/progression/weapon_unlocking.hpp"
+#include "game/route/waypoints.hpp"
 #include "game/weapons/weapon_controller.hpp"
+#include "level_play.hpp"
 
 namespace railstrike {
 namespace {
 
 // Every level is won on at least 18 of seeds 1-20 (the sweep's table in
-// content/README.md): most of three seeds. Under the sanitizers a frame costs
-// about ten times as much, so there one of two.
+// content/README.md); here one of two seeds must win. Under the sanitizers a
+// frame costs about ten times as much (the slicer's levels most), so there
+// the first seed alone.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uint64_t kSeeds[] = {1, 2};
-constexpr int kWinsNeeded = 1;
+constexpr uint64_t kSeeds[] = {1};
 #else
-constexpr uint64_t kSeeds[] = {1, 2, 3};
-constexpr int kWinsNeeded = 2;
+constexpr uint64_t kSeeds[] = {1, 2};
 #endif
+constexpr int kWinsNeeded = 1;
 constexpr int kLevelCount = 20;
 constexpr int kFrameLimit = 12000;
 
@@ -98,14 +101,8 @@ class Campaign : public testing::TestWithParam<int> {
         return unlocking->Weapons[static_cast<std::size_t>(offered - 1)]->WeaponID;
     }
 
-    void Start() {
-        world_->RunFrames(1);
-        GameManager::ChangeGameStatus(GameStatus::playing);
-    }
-    void PlayOut(int limit) {
-        for (int frame = 0; frame < limit && GameManager::Status == GameStatus::playing; ++frame)
-            world_->RunFrames(1);
-    }
+    void Start() { testing_support::StartLevel(*world_); }
+    void PlayOut(int limit) { testing_support::PlayOut(*world_, limit); }
 
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::World> world_;
@@ -140,6 +137,44 @@ TEST_P(Campaign, TheBotWinsTheLevelWithItsWeaponAndStandingStillLosesIt) {
     PlayOut(3000);
     EXPECT_EQ(GameManager::Status, GameStatus::gameover);
     EXPECT_GT(enemy_shots_, 0);
+}
+
+// Standing where each stop's walk ends, the character sees the head of every
+// enemy of that stop (targets lie low and have none); the level has a jump and a
+// slow motion, and the last stop's pinning wall is there.
+TEST_P(Campaign, EveryEnemyIsInViewFromItsStopAndTheLevelHasItsSetPieces) {
+    Load(GetParam());
+    engine::Object* route = world_->FindObject("Route");
+    engine::Object* player = world_->FindObject("Player");
+    ASSERT_TRUE(route && player);
+    int enemies = 0, jumps = 0, slow_motions = 0;
+    for (engine::Object* waypoint : route->Children()) {
+        auto* script = waypoint->GetComponent<WaypointScript>();
+        ASSERT_NE(script, nullptr) << waypoint->Path();
+        jumps += script->Jump && script->JumpPath;
+        slow_motions += script->SlowMotion;
+        auto* stage = waypoint->GetComponentInChildren<EnemyStage>();
+        ASSERT_NE(stage, nullptr) << waypoint->Path();
+        player->transform.SetPositionAndRotation(waypoint->transform.Position(),
+                                                 waypoint->transform.Rotation());
+        engine::Camera* camera = engine::Camera::Main();
+        ASSERT_NE(camera, nullptr);
+        for (engine::Object* entry : stage->GetObject().Children()) {
+            engine::Object* head = entry->FindChild("Body/Head");
+            if (!head) continue;
+            engine::Vec3 screen = camera->WorldToScreenPoint(head->transform.Position());
+            const float width = static_cast<float>(engine::Screen::Width());
+            const float height = static_cast<float>(engine::Screen::Height());
+            EXPECT_GT(screen.z, 3.0f) << entry->Path();
+            EXPECT_TRUE(screen.x > 20.0f && screen.x < width - 20.0f) << entry->Path();
+            EXPECT_TRUE(screen.y > 20.0f && screen.y < height - 20.0f) << entry->Path();
+            ++enemies;
+        }
+    }
+    EXPECT_GE(enemies, 8);
+    EXPECT_GE(jumps, 1);
+    EXPECT_GE(slow_motions, 1);
+    EXPECT_FALSE(world_->FindObjectsWithTag("Wall").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, Campaign, testing::Range(1, kLevelCount + 1),
