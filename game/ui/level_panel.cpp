@@ -1,5 +1,7 @@
 #include "game/ui/level_panel.hpp"
 
+#include <iterator>
+
 void LevelIconScript::CurrentLevel(int32_t index) {
     if (NumberedCircle) return;
     if (Index < index) {
@@ -48,16 +50,10 @@ void LevelsPanelScript::MarkPlayedLevels(int32_t build_index) {
 }
 
 void LevelsPanelScript::ShowLocations(int32_t real_index) {
-    std::shared_ptr<const engine::Sprite> first = City;
-    std::shared_ptr<const engine::Sprite> last = Island;
-    if (real_index > 4) {
-        first = Island;
-        last = Forest;
-    }
-    if (real_index > 9) {
-        first = Forest;
-        last = City;
-    }
-    if (engine::Image* image = FirstCircle.Get()) image->Sprite = first;
-    if (engine::Image* image = LastCircle.Get()) image->Sprite = last;
+    const std::shared_ptr<const engine::Sprite>* locations[] = {&City, &Island, &Forest, &Desert};
+    constexpr int32_t kLocations = static_cast<int32_t>(std::size(locations));
+    const int32_t group = real_index < 0 ? 0 : (real_index / 5) % kLocations;
+    if (engine::Image* image = FirstCircle.Get()) image->Sprite = *locations[group];
+    if (engine::Image* image = LastCircle.Get())
+        image->Sprite = *locations[(group + 1) % kLocations];
 }

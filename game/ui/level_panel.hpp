@@ -1,7 +1,9 @@
 #pragma once
 // The strip of level circles on the main menu: which level of the current group
 // of five is being played, which of the group are done, and a location picture
-// at each end of the strip.
+// at each end of the strip. The campaign's groups of five are its locations, in
+// playing order City, Island, Forest, Desert; the strip shows the group's own
+// location first and the one after it last (after the Desert, the City again).
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +38,7 @@ class LevelsPanelScript : public engine::Component {
     std::shared_ptr<const engine::Sprite> City;
     std::shared_ptr<const engine::Sprite> Forest;
     std::shared_ptr<const engine::Sprite> Island;
+    std::shared_ptr<const engine::Sprite> Desert;
 
   protected:
     // Reads the level manager's build index: the level manager's type is created

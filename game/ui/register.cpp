@@ -27,7 +27,8 @@ void RegisterLevelStrip(engine::TypeRegistry& registry) {
         .Field("LastCircle", &LevelsPanelScript::LastCircle)
         .Field("City", &LevelsPanelScript::City)
         .Field("Forest", &LevelsPanelScript::Forest)
-        .Field("Island", &LevelsPanelScript::Island);
+        .Field("Island", &LevelsPanelScript::Island)
+        .Field("Desert", &LevelsPanelScript::Desert);
 }
 
 void RegisterControls(engine::TypeRegistry& registry) {

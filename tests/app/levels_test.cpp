@@ -37,6 +37,7 @@
 #include "game/route/waypoints.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_sounds.hpp"
+#include "level_play.hpp"
 #include "result_line.hpp"
 #include "temp_folder.hpp"
 
@@ -91,16 +92,8 @@ class LevelsTest : public testing::Test {
         enemy_shots_ = 0;
         Load(index);
     }
-    // The scene's first frame, then the play button.
-    void Start() {
-        world_->RunFrames(1);
-        GameManager::ChangeGameStatus(GameStatus::playing);
-    }
-    // Frames until the level is won or lost, at most `limit`.
-    void PlayOut(int limit) {
-        for (int frame = 0; frame < limit && GameManager::Status == GameStatus::playing; ++frame)
-            world_->RunFrames(1);
-    }
+    void Start() { testing_support::StartLevel(*world_); }
+    void PlayOut(int limit) { testing_support::PlayOut(*world_, limit); }
     engine::Object& Find(const std::string& path) {
         engine::Object* object = world_->FindObject(path);
         EXPECT_NE(object, nullptr) << path;

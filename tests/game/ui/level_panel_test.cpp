@@ -46,6 +46,7 @@ class LevelStrip : public GameUiWorld {
         panel_->City = city_;
         panel_->Forest = forest_;
         panel_->Island = island_;
+        panel_->Desert = desert_;
         for (int position = 0; position < children; ++position) {
             bool end = position == 0 || position == children - 1;
             engine::Object* child = scene.CreateObject(end ? "End" : "Circle", strip);
@@ -73,6 +74,7 @@ class LevelStrip : public GameUiWorld {
         if (sprite == city_) return "City";
         if (sprite == forest_) return "Forest";
         if (sprite == island_) return "Island";
+        if (sprite == desert_) return "Desert";
         return sprite ? "another picture" : "nothing";
     }
 
@@ -81,6 +83,7 @@ class LevelStrip : public GameUiWorld {
     std::shared_ptr<const engine::Sprite> city_ = std::make_shared<engine::Sprite>();
     std::shared_ptr<const engine::Sprite> forest_ = std::make_shared<engine::Sprite>();
     std::shared_ptr<const engine::Sprite> island_ = std::make_shared<engine::Sprite>();
+    std::shared_ptr<const engine::Sprite> desert_ = std::make_shared<engine::Sprite>();
     LevelsPanelScript* panel_ = nullptr;
     std::vector<Circle> circles_;
     std::vector<Circle> ends_;
@@ -93,9 +96,10 @@ TEST_F(LevelStrip, MarksThePlayedLevelOfItsGroupAndShowsTheLocations) {
         const char* first;
         const char* last;
     } cases[] = {
-        {1, 0, "City", "Island"},   {4, 3, "City", "Island"},   {5, 4, "City", "Island"},
-        {6, 0, "Island", "Forest"}, {9, 3, "Island", "Forest"}, {10, 4, "Island", "Forest"},
-        {11, 0, "Forest", "City"},  {14, 3, "Forest", "City"},  {20, 4, "Forest", "City"},
+        {1, 0, "City", "Island"},    {4, 3, "City", "Island"},    {5, 4, "City", "Island"},
+        {6, 0, "Island", "Forest"},  {9, 3, "Island", "Forest"},  {10, 4, "Island", "Forest"},
+        {11, 0, "Forest", "Desert"}, {14, 3, "Forest", "Desert"}, {15, 4, "Forest", "Desert"},
+        {16, 0, "Desert", "City"},   {20, 4, "Desert", "City"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.build_index);

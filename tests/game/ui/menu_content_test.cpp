@@ -65,7 +65,8 @@ TEST_F(MenuSandbox, TheStripShowsTheLevelOfItsGroupAndItsLocations) {
         const char* last;
     } cases[] = {{1, 1, "LEVEL 1", "images/city.png", "images/island.png"},
                  {9, 4, "LEVEL 9", "images/island.png", "images/forest.png"},
-                 {12, 2, "LEVEL 12", "images/forest.png", "images/city.png"}};
+                 {12, 2, "LEVEL 12", "images/forest.png", "images/desert.png"},
+                 {18, 3, "LEVEL 18", "images/desert.png", "images/city.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.build_index);
         OpenAsLevel(c.build_index);
