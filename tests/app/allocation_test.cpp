@@ -6,11 +6,14 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "allocation_counter.hpp"
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/platform/log.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/weapons/weapon_controller.hpp"
@@ -90,6 +93,34 @@ TEST_F(AllocationTest, LevelFramesWithoutShotsAllocateNothing) {
     Start(120);
     EXPECT_EQ(Allocations(240), 0u);
     EXPECT_EQ(GameManager::Status, GameStatus::playing);  // still walking
+}
+
+// Rays cast every frame into a buffer the caller keeps (as a bot's line of
+// sight is): once the buffer has held as many hits, a cast allocates nothing,
+// sorting rays that cross several colliders included.
+TEST_F(AllocationTest, RaysIntoAKeptBufferAllocateNothingOnceWarm) {
+    UseScene("scenes/level-1.json");
+    Start(10);
+    engine::PhysicsWorld& physics = session_->World().System<engine::PhysicsWorld>();
+    std::vector<engine::RaycastHit> hits;
+    std::size_t most = 0;
+    std::size_t total = 0;
+    auto cast_all = [&] {
+        for (int x = -30; x <= 30; x += 2)
+            for (int z = -30; z <= 60; z += 2) {
+                total +=
+                    physics.RaycastAll(hits, {x * 1.0f, 40.0f, z * 1.0f}, {0.1f, -1.0f, 0.05f});
+                most = std::max(most, hits.size());
+            }
+    };
+    cast_all();
+    testing_support::AllocationScope counted;
+    cast_all();
+    EXPECT_EQ(counted.Count(), 0u);
+    EXPECT_GE(most, 2u);  // some ray was sorted
+    EXPECT_GT(total, 0u);
+    for (std::size_t i = 1; i < hits.size(); ++i)
+        EXPECT_LE(hits[i - 1].distance, hits[i].distance);
 }
 
 }  // namespace
