@@ -4,13 +4,15 @@
 // chains (11 bodies, 10 ball-and-socket joints each) falling onto them. Once
 // through engine::World with components (a contact counter on every box, the
 // chains nested in the hierarchy like a skeleton), once written directly against
-// Bullet with the same shapes, masses, damping and joint limits, reading every
-// pose back each step as a game would. The two are stepped in alternating chunks
+// Bullet with the same shapes, masses, damping, joint limits, starting poses and
+// bounds updates, reading every pose back each step as a game would: the two
+// simulate the same scene step for step. They are stepped in alternating chunks
 // so that both are measured over the same phases of the simulation (falling,
 // piling up, settling). 1,000 steps, three repetitions: about 30 s in all.
 //
-// Counters: ours_ms_per_step, bullet_ms_per_step, overhead_ratio (target <= 1.15),
-// and, separately, the cost of delivering 1,000 contact entries to components.
+// Counters: ours_ms_per_step, bullet_ms_per_step, overhead_ratio (target <= 1.10),
+// end_poses_apart_m (how far the two piles ended apart: near zero), and,
+// separately, the cost of delivering 1,000 contact entries to components.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
