@@ -59,8 +59,9 @@ asan: deps $(ASAN)/build.ninja
 
 # libFuzzer runs of every reader (clang, ASan + UBSan): the scene loader, replay
 # files, WAV, PNG, sound recipes, animation clips and controllers, curved paths,
-# meshes and glTF models, each for FUZZ_SECONDS on a copy of its seeds (fuzz/corpus/<target>/
-# and the shipped content it reads) in build/fuzz/corpus. Crash, leak, timeout
+# meshes and glTF models, the services' settings and remote-configuration replies,
+# each for FUZZ_SECONDS on a copy of its seeds (fuzz/corpus/<target>/ and the shipped
+# content it reads) in build/fuzz/corpus. Crash, leak, timeout
 # and out-of-memory inputs go to build/fuzz/artifacts; the run ends with one line
 # per target (executions, corpus, findings) and fails when anything was found.
 # FUZZ_TARGETS picks targets (e.g. 'replay wav'), FUZZ_JOBS runs that many at once

@@ -4,17 +4,20 @@
 // chains (11 bodies, 10 ball-and-socket joints each) falling onto them. Once
 // through engine::World with components (a contact counter on every box, the
 // chains nested in the hierarchy like a skeleton), once written directly against
-// Bullet with the same shapes, masses, damping and joint limits, reading every
-// pose back each step as a game would. The two are stepped in alternating chunks
+// Bullet with the same shapes, masses, damping, joint limits, starting poses and
+// bounds updates, reading every pose back each step as a game would: the two
+// simulate the same scene step for step. They are stepped in alternating chunks
 // so that both are measured over the same phases of the simulation (falling,
 // piling up, settling). 1,000 steps, three repetitions: about 30 s in all.
 //
-// Counters: ours_ms_per_step, bullet_ms_per_step, overhead_ratio (target <= 1.15),
-// and, separately, the cost of delivering 1,000 contact entries to components.
+// Counters: ours_ms_per_step, bullet_ms_per_step, overhead_ratio (target <= 1.10),
+// end_poses_apart_m (how far the two piles ended apart: near zero), and,
+// separately, the cost of delivering 1,000 contact entries to components.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -78,6 +81,7 @@ class OurScene {
             box->AddComponent<engine::BoxCollider>()->Size = Vec3(kBoxSize);
             box->AddComponent<engine::RigidBody>();
             box->AddComponent<ContactCounter>();
+            Keep(box);
         }
         for (int chain = 0; chain < kChains; ++chain)
             AddChain(chain);
@@ -86,6 +90,17 @@ class OurScene {
 
     void Step() { world_.Frame(); }
     uint64_t Steps() { return world_.System<engine::PhysicsWorld>().StepCount(); }
+    // Where each box and link starts, in the order made: the poses our layer hands
+    // the simulation, read from the transforms (a link's from its place in the
+    // chain's hierarchy, so with that hierarchy's float rounding).
+    const std::vector<engine::detail::Pose>& StartPoses() const { return starts_; }
+    // Where each box and link stands now, in the same order.
+    std::vector<engine::detail::Pose> Poses() const {
+        std::vector<engine::detail::Pose> poses;
+        for (const engine::Object* piece : pieces_)
+            poses.push_back({piece->transform.Position(), piece->transform.Rotation()});
+        return poses;
+    }
 
   private:
     void AddChain(int chain) {
@@ -102,11 +117,19 @@ class OurScene {
                 joint->Axis = {0, 1, 0};
                 joint->SwingAxis = {1, 0, 0};
             }
+            Keep(piece);
             previous = piece;
         }
     }
 
+    void Keep(engine::Object* piece) {
+        pieces_.push_back(piece);
+        starts_.push_back({piece->transform.Position(), piece->transform.Rotation()});
+    }
+
     engine::World world_;
+    std::vector<engine::Object*> pieces_;
+    std::vector<engine::detail::Pose> starts_;
 };
 
 // Plain Bullet ---------------------------------------------------------------------
@@ -115,9 +138,9 @@ btVector3 Bt(Vec3 v) {
     return {v.x, v.y, v.z};
 }
 
-// Poses go through the same float arithmetic as in our layer (glm). The two
-// simulations agree bit for bit until the chains land (their nested transforms
-// round the links' poses); from then on they differ in detail, not in workload.
+// Poses go through the same float arithmetic as in our layer (glm), from the
+// same starting poses, so that the two simulate the same scene step for step:
+// Bullet does the same work in both, and the difference is our layer's own.
 btTransform Bt(const engine::detail::Pose& pose) {
     const engine::Quat& q = pose.rotation;
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(pose.position));
@@ -130,15 +153,20 @@ float DefaultAngularDamping() {
 
 class BulletScene {
   public:
-    BulletScene() {
+    explicit BulletScene(const std::vector<engine::detail::Pose>& starts) : starts_(starts) {
         world_.setGravity(btVector3(0, -9.81f, 0));
+        // As our layer sets it: bounds are updated for awake bodies only. Updating
+        // the sleeping ones too (the library's default) does more work and also
+        // reorders the broadphase tree, and with it the pairs, so the two piles
+        // would part after some 70 steps and settle with different work to do.
+        world_.setForceUpdateAllAabbs(false);
         floor_shape_.setMargin(0.04f);
         box_shape_.setMargin(0.04f);
         link_shape_.setMargin(0.025f);  // our margin rule: a quarter of the thinnest half side
         AddBody(&floor_shape_, 0.0f,
                 btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         for (int i = 0; i < kBoxes; ++i)
-            AddBody(&box_shape_, 1.0f, Bt({BoxPosition(i), glm::normalize(BoxRotation(i))}));
+            AddBody(&box_shape_, 1.0f, Bt(starts_[static_cast<std::size_t>(i)]));
         for (int chain = 0; chain < kChains; ++chain)
             AddChain(chain);
         poses_.resize(bodies_.size());
@@ -149,6 +177,18 @@ class BulletScene {
             world_.removeConstraint(joint.get());
         for (auto& body : bodies_)
             world_.removeRigidBody(body.get());
+    }
+
+    // Where each box and link stands now (the floor left out), as OurScene::Poses.
+    std::vector<engine::detail::Pose> Poses() const {
+        std::vector<engine::detail::Pose> poses;
+        for (std::size_t i = 1; i < bodies_.size(); ++i) {
+            const btTransform& t = bodies_[i]->getWorldTransform();
+            const btQuaternion q = t.getRotation();
+            poses.push_back({{t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()},
+                             engine::Quat(q.w(), q.x(), q.y(), q.z())});
+        }
+        return poses;
     }
 
     void Step() {
@@ -184,7 +224,7 @@ class BulletScene {
         btRigidBody* previous = nullptr;
         Pose previous_pose;
         for (int link = 0; link < kLinks; ++link) {
-            Pose pose{LinkPosition(chain, link), engine::kIdentity};
+            Pose pose = starts_[static_cast<std::size_t>(kBoxes + chain * kLinks + link)];
             btRigidBody* body = AddBody(&link_shape_, 1.0f, Bt(pose));
             if (previous) {
                 Pose frame_b = Compose(Inverse(previous_pose), Compose(pose, frame_a));
@@ -214,6 +254,7 @@ class BulletScene {
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
     std::vector<std::unique_ptr<btTypedConstraint>> joints_;
     std::vector<btTransform> poses_;
+    std::vector<engine::detail::Pose> starts_;
 };
 
 template <class Scene>
@@ -236,7 +277,7 @@ void BM_OverheadAgainstBullet(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     for (auto _ : state) {
         OurScene ours;
-        BulletScene bullet;
+        BulletScene bullet(ours.StartPoses());
         for (uint64_t i = 0; i < ours.Steps(); ++i)
             bullet.Step();
         double ours_ms = 0.0;
@@ -255,6 +296,15 @@ void BM_OverheadAgainstBullet(benchmark::State& state) {
         state.counters["bullet_ms_per_step"] = bullet_ms / steps;
         state.counters["overhead_ratio"] = ours_ms / bullet_ms;
         state.counters["contacts_per_step"] = static_cast<double>(contacts_counted) / steps;
+        // How far apart the two piles ended (metres, the farthest box or link):
+        // near zero when both simulated the same scene.
+        std::vector<engine::detail::Pose> a = ours.Poses();
+        std::vector<engine::detail::Pose> b = bullet.Poses();
+        double apart = 0.0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            apart =
+                std::max(apart, static_cast<double>(glm::length(a[i].position - b[i].position)));
+        state.counters["end_poses_apart_m"] = apart;
     }
 }
 BENCHMARK(BM_OverheadAgainstBullet)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);

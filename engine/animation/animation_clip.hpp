@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/data/bound_calls.hpp"
 #include "engine/data/data_value.hpp"
 
 namespace engine {
@@ -47,6 +48,9 @@ struct AnimationEvent {
     float Time = 0.0f;
     std::string Operation;  // called on every component of the animated object that has it
     DataValue Argument;     // null when the operation takes none
+    // Argument bound to each component type that answers Operation, at its first
+    // call: later passes convert nothing and allocate nothing.
+    mutable BoundCalls Bound = {};
 };
 
 // Names already reported for a shared asset, so that a content problem met by

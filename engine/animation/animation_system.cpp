@@ -45,7 +45,7 @@ void AnimatedComponent::DeliverEvents() {
     Ref<Component> self(this);
     for (const AnimationEvent* event : events) {
         if (!self || !IsActiveAndEnabled() || IsDestroyRequested()) break;
-        int called = InvokeOperation(GetObject(), event->Operation, ValueOf(event->Argument));
+        int called = InvokeOperation(GetObject(), event->Operation, event->Argument, event->Bound);
         if (called == 0 && clip->UnansweredEvents.First(event->Operation))
             Log::Warning("animation: no component of \"" + GetObject().Path() +
                          "\" has the operation \"" + event->Operation + "\" that the clip " +

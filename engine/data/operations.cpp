@@ -50,18 +50,53 @@ void Snapshot(const Object& object, std::vector<Ref<Component>>& out) {
 
 }  // namespace
 
-int InvokeOperation(Object& object, std::string_view name, const Json* argument,
-                    const TypeRegistry& registry) {
+namespace {
+
+// Calls `call(component, type)` on each registered component of `object`, which
+// says whether it called an operation; how many did. A call may add or remove
+// components of the object: the walk is over a snapshot of handles.
+template <class Call>
+int ForEachTyped(Object& object, const TypeRegistry& registry, Call call) {
     int called = 0;
-    // A call may add or remove components of the object: walk a snapshot of handles.
     auto components = Snapshots().Take();
     Snapshot(object, *components);
     for (const Ref<Component>& ref : *components) {
         Component* component = ref.Get();
         const TypeInfo* type = component ? registry.Find(*component) : nullptr;
-        if (type && CallOperation(*component, *type, name, argument)) ++called;
+        if (type && call(*component, *type)) ++called;
     }
     return called;
+}
+
+}  // namespace
+
+int InvokeOperation(Object& object, std::string_view name, const Json* argument,
+                    const TypeRegistry& registry) {
+    return ForEachTyped(object, registry, [&](Component& component, const TypeInfo& type) {
+        return CallOperation(component, type, name, argument);
+    });
+}
+
+int InvokeOperation(Object& object, std::string_view name, const DataValue& argument,
+                    BoundCalls& bound, const TypeRegistry& registry) {
+    // No argument: nothing to convert, and binding none allocates nothing either.
+    if (argument.is_null()) return InvokeOperation(object, name, nullptr, registry);
+    return ForEachTyped(object, registry, [&](Component& component, const TypeInfo& type) {
+        const BoundCalls::Call* call = bound.Find(type.type);
+        if (!call) {
+            const OperationInfo* operation = type.FindOperation(name);
+            if (!operation) return false;
+            Problems problems;
+            ReadContext context;
+            context.problems = &problems;
+            BoundCalls::Call made = operation->bind(ValueOf(argument), context);
+            // Bound again to say why, and logged.
+            if (!made) return CallOperation(component, type, name, ValueOf(argument));
+            call = &bound.Keep(type.type, std::move(made));
+        }
+        (*call)(type.instance(component));
+        return true;
+    });
 }
 
 bool HasOperation(const Object& object, std::string_view name, const TypeRegistry& registry) {

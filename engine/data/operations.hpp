@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/handle.hpp"
+#include "engine/data/bound_calls.hpp"
+#include "engine/data/data_value.hpp"
 #include "engine/data/field_codec.hpp"
 #include "engine/data/operation_binding.hpp"
 #include "engine/data/type_registry.hpp"
@@ -21,6 +23,13 @@ namespace engine {
 // components were called; an argument that does not fit is logged and skipped.
 int InvokeOperation(Object& object, std::string_view name, const Json* argument = nullptr,
                     const TypeRegistry& registry = TypeRegistry::Global());
+
+// The same with an argument kept from a content file, bound once per component
+// type into `bound` (which belongs with `argument`: the two are one call's) and
+// reused at every later call (no argument: nothing to bind, nothing kept). An
+// argument that does not fit is logged at every call, as above, and never kept.
+int InvokeOperation(Object& object, std::string_view name, const DataValue& argument,
+                    BoundCalls& bound, const TypeRegistry& registry = TypeRegistry::Global());
 
 // True when some component of `object` has an operation `name`.
 bool HasOperation(const Object& object, std::string_view name,

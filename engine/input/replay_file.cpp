@@ -168,14 +168,17 @@ std::string FormatReplay(const Replay& replay) {
     if (!replay.steps.empty()) text += "# frame step seconds\n";
     if (!replay.pauses.empty()) text += "# frame pause seconds\n";
     std::size_t next_event = 0, next_step = 0;
-    auto until = [&](uint64_t frame) {  // every step and event of frames before `frame`
-        while (true) {
-            uint64_t step_frame =
-                next_step < replay.steps.size() ? replay.steps[next_step].frame : UINT64_MAX;
-            uint64_t event_frame =
-                next_event < replay.events.size() ? replay.events[next_event].frame : UINT64_MAX;
-            if (std::min(step_frame, event_frame) >= frame) return;
-            if (step_frame <= event_frame) {
+    // Every step and event of frames before `frame`, or through it when
+    // `through` (the last frame may be the largest a frame can be).
+    auto until = [&](uint64_t frame, bool through) {
+        while (next_step < replay.steps.size() || next_event < replay.events.size()) {
+            bool steps_left = next_step < replay.steps.size();
+            bool events_left = next_event < replay.events.size();
+            uint64_t step_frame = steps_left ? replay.steps[next_step].frame : UINT64_MAX;
+            uint64_t event_frame = events_left ? replay.events[next_event].frame : UINT64_MAX;
+            uint64_t first = std::min(step_frame, event_frame);
+            if (first > frame || (first == frame && !through)) return;
+            if (steps_left && (!events_left || step_frame <= event_frame)) {
                 const FrameStep& step = replay.steps[next_step++];
                 text +=
                     std::to_string(step.frame) + " step " + FormatSeconds(step.nanoseconds) + "\n";
@@ -185,10 +188,10 @@ std::string FormatReplay(const Replay& replay) {
         }
     };
     for (const FramePause& pause : replay.pauses) {
-        until(pause.frame);
+        until(pause.frame, false);
         text += std::to_string(pause.frame) + " pause " + FormatSeconds(pause.nanoseconds) + "\n";
     }
-    until(UINT64_MAX);
+    until(UINT64_MAX, true);
     return text;
 }
 

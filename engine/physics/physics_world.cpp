@@ -134,8 +134,16 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float max_distance,
                                                  uint32_t layer_mask, QueryTriggers triggers) {
     std::vector<RaycastHit> hits;
-    Cast(origin, direction, max_distance, layer_mask, triggers, true, hits);
+    RaycastAll(hits, origin, direction, max_distance, layer_mask, triggers);
     return hits;
+}
+
+std::size_t PhysicsWorld::RaycastAll(std::vector<RaycastHit>& hits, Vec3 origin, Vec3 direction,
+                                     float max_distance, uint32_t layer_mask,
+                                     QueryTriggers triggers) {
+    hits.clear();
+    Cast(origin, direction, max_distance, layer_mask, triggers, true, hits);
+    return hits.size();
 }
 
 // Appends to `hits`; the closest-only cast of Raycast allocates nothing once warm.
@@ -165,12 +173,16 @@ void PhysicsWorld::Cast(Vec3 origin, Vec3 direction, float max_distance, uint32_
         hit.normal = found.normal;
         hits.push_back(hit);
     }
-    // Ties keep the simulation's order, which is fixed for a given scene. (A
-    // closest-only cast has one hit: nothing to sort, nothing allocated.)
-    if (hits.size() > 1)
-        std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-            return a.distance < b.distance;
-        });
+    // Nearest first; ties keep the simulation's order, which is fixed for a given
+    // scene. An insertion sort: stable, in place (a stable sort's scratch buffer
+    // would allocate on every cast), and a ray crosses few colliders.
+    for (std::size_t i = 1; i < hits.size(); ++i) {
+        RaycastHit moving = hits[i];
+        std::size_t at = i;
+        for (; at > 0 && moving.distance < hits[at - 1].distance; --at)
+            hits[at] = hits[at - 1];
+        hits[at] = moving;
+    }
 }
 
 }  // namespace engine

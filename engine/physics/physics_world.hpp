@@ -115,6 +115,12 @@ class PhysicsWorld final : public EngineSystem {
     std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float max_distance = kUnlimited,
                                        uint32_t layer_mask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::UseGlobal);
+    // The same into `hits` (cleared first), for casts every frame: a buffer kept
+    // by the caller allocates nothing once it has held as many hits. Returns
+    // how many there are.
+    std::size_t RaycastAll(std::vector<RaycastHit>& hits, Vec3 origin, Vec3 direction,
+                           float max_distance = kUnlimited, uint32_t layer_mask = kAllLayers,
+                           QueryTriggers triggers = QueryTriggers::UseGlobal);
 
     // Applies changed fields and moved transforms now rather than at the next step.
     void SyncTransforms();

@@ -6,6 +6,20 @@
 #include "engine/storage/store.hpp"
 
 namespace engine {
+namespace {
+
+// A key of the server's as the error line shows it: quoted and escaped as JSON,
+// in ASCII, and cut short, so that no reply can break the log's one line per
+// failure or fill it.
+std::string ShownKey(const std::string& key) {
+    constexpr std::size_t kShown = 40;
+    std::string shown = nlohmann::json(key.substr(0, kShown))
+                            .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    if (key.size() > kShown) shown.insert(shown.size() - 1, "...");
+    return shown;
+}
+
+}  // namespace
 
 bool ParseConfigDocument(const std::string& body, std::map<std::string, std::string>& values,
                          std::string& error) {
@@ -27,8 +41,9 @@ bool ParseConfigDocument(const std::string& body, std::map<std::string, std::str
         } else if (value.is_boolean()) {
             parsed[key] = value.get<bool>() ? "true" : "false";
         } else {
-            error = "\"" + key + "\" is a " + value.type_name() +
-                    ", expected a string, an integer or a boolean";
+            const std::string type = value.type_name();
+            error = ShownKey(key) + (value.is_array() || value.is_object() ? " is an " : " is a ") +
+                    type + ", expected a string, an integer or a boolean";
             return false;
         }
     }

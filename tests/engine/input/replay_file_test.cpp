@@ -74,6 +74,26 @@ TEST(ReplayFileTest, PausesReadBackBeforeTheirFramesStepAndEvents) {
     EXPECT_EQ(read, pauses_only);
 }
 
+// The largest frame a file can name is written too (fuzzing found events and
+// steps of frame 18446744073709551615 left out of the written file), with a
+// pause before it.
+TEST(ReplayFileTest, TheLargestFrameIsWrittenLikeAnyOther) {
+    const Replay replay{{{UINT64_MAX, PointerAction::Move, {3.1844674e23f, 650}, 1}},
+                        {{UINT64_MAX, 16'666'667}},
+                        {{UINT64_MAX, 1}}};
+    const std::string text = FormatReplay(replay);
+    EXPECT_THAT(text, HasSubstr("18446744073709551615 pause 0.000000001\n"
+                                "18446744073709551615 step 0.016666667\n"
+                                "18446744073709551615 move 3.18446755e+23 650 1\n"));
+    Replay read;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, "r", read, error)) << error;
+    EXPECT_EQ(read, replay);
+    const Replay events_only{{{UINT64_MAX, PointerAction::Up, {1, 2}, 0}}, {}, {}};
+    ASSERT_TRUE(ParseReplay(FormatReplay(events_only), "r", read, error)) << error;
+    EXPECT_EQ(read, events_only);
+}
+
 TEST(ReplayFileTest, CommentsBlankLinesAndSpacingAreAllowed) {
     std::vector<PointerEvent> read;
     std::string error;

@@ -91,6 +91,11 @@ TEST_F(QueryTest, RaysHonourLayerMasksTriggersAndDistance) {
         std::vector<RaycastHit> all =
             physics.RaycastAll(Vec3(0.0f), kRight, c.max_distance, c.mask, c.triggers);
         EXPECT_THAT(Names(all), ElementsAreArray(c.all));
+        std::vector<RaycastHit> kept = all;  // what a kept buffer held before
+        kept.resize(kept.size() + 2);
+        EXPECT_EQ(physics.RaycastAll(kept, Vec3(0.0f), kRight, c.max_distance, c.mask, c.triggers),
+                  c.all.size());
+        EXPECT_THAT(Names(kept), ElementsAreArray(c.all));
         std::optional<RaycastHit> first =
             physics.Raycast(Vec3(0.0f), kRight, c.max_distance, c.mask, c.triggers);
         ASSERT_EQ(first.has_value(), !c.all.empty());

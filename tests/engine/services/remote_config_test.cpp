@@ -73,7 +73,7 @@ TEST_F(RemoteConfigTest, EveryFailureEndsTheTaskWithTheValuesUnchangedAndOneLine
         {"not an object", ServerFault::None, 0, R"([1, 2])", "not a JSON object"},
         {"a body over the limit", ServerFault::None, 0, big, "larger than 1048576 bytes"},
         {"a value of the wrong type", ServerFault::None, 0, R"({"a": 1, "list": [1, 2]})",
-         "\"list\" is a array"},
+         "\"list\" is an array"},
         {"a fraction", ServerFault::None, 0, R"({"ratio": 0.5})", "\"ratio\" is a number"},
     };
     for (const Case& c : cases) {
@@ -139,6 +139,34 @@ TEST(ConfigDocumentTest, ValuesBecomeTheirTexts) {
                                             values, error));
     EXPECT_EQ(values, (std::map<std::string, std::string>{
                           {"s", "x,y"}, {"i", "-12"}, {"b", "true"}, {"f", "false"}}));
+}
+
+// The reason goes to the log as one line: a server's key is shown escaped and
+// cut short, whatever bytes it holds (fuzzing found a key with a NUL and a
+// newline written as it stood).
+TEST(ConfigDocumentTest, ARefusedReplyNamesItsKeyOnOneShortLine) {
+    const std::string long_key(5000, 'k');
+    const struct {
+        std::string body;
+        std::string error;
+    } cases[] = {
+        {R"({"+a\u0000": 1.5})",
+         R"("+a\u0000" is a number, expected a string, an integer or a boolean)"},
+        {R"({"line\nforged: ok": null})",
+         R"("line\nforged: ok" is a null, expected a string, an integer or a boolean)"},
+        {R"({"caf\u00e9": [1]})",
+         R"("caf\u00e9" is an array, expected a string, an integer or a boolean)"},
+        {"{\"" + long_key + "\": {}}",
+         "\"" + std::string(40, 'k') +
+             "...\" is an object, expected a string, an integer or a boolean"},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> values = {{"kept", "yes"}};
+        std::string error;
+        EXPECT_FALSE(engine::ParseConfigDocument(c.body, values, error)) << c.body;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(values.size(), 1u);
+    }
 }
 
 }  // namespace
