@@ -10,6 +10,7 @@
 #include "app/exit_codes.hpp"
 #include "app/headless_run.hpp"
 #include "app/session.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/services/app_facts.hpp"
@@ -158,6 +159,9 @@ void BrowserFrame(void* argument) {
 int RunInBrowser(const Options& options, std::ostream& out, std::ostream& err,
                  const WindowHooks& hooks, std::unique_ptr<engine::GpuWindow> window,
                  std::unique_ptr<engine::Renderer> renderer) {
+    // The page plays its sound through Web Audio; the browser lets it start on
+    // the first touch (the page's pre.js resumes it).
+    engine::AudioSystem::SetDefaultBackend(engine::AudioBackendKind::Device);
     auto* run = new BrowserRun(options, out, err, hooks, std::move(window), std::move(renderer));
     if (int code = run->session.Start(); code != kExitOk) {
         delete run;

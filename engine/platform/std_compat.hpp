@@ -40,8 +40,7 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
 #if defined(__EMSCRIPTEN__)
         // strtod also reads leading blanks, '+', hex and "inf"/"nan" words the
         // standard one reads too; refuse what it would not.
-        if (first == last || *first == ' ' || *first == '\t' || *first == '+' ||
-            *first == '\n')
+        if (first == last || *first == ' ' || *first == '\t' || *first == '+' || *first == '\n')
             return {first, std::errc::invalid_argument};
         std::string text(first, last);
         // "0x..." is a zero followed by other text for the standard one.
@@ -80,7 +79,8 @@ inline std::to_chars_result ToChars(char* first, char* last, float value) {
     if (std::strchr(text, 'e') && value == static_cast<float>(static_cast<long long>(value)) &&
         std::abs(value) < 1e9f) {
         char whole[32];
-        int whole_length = std::snprintf(whole, sizeof whole, "%lld", static_cast<long long>(value));
+        int whole_length =
+            std::snprintf(whole, sizeof whole, "%lld", static_cast<long long>(value));
         if (whole_length <= length) {
             std::memcpy(text, whole, static_cast<std::size_t>(whole_length) + 1);
             length = whole_length;
