@@ -8,7 +8,7 @@ ASAN := build/asan
 GAME := $(RELEASE)/app/railstrike
 
 .PHONY: all deps build play services test bench asan fuzz format format-check clean \
-	web-deps web serve-web web-test
+	web-deps web serve-web web-node-test web-test
 
 all: build
 
@@ -110,11 +110,14 @@ serve-web: web
 $(WEB_TESTS)/build.ninja: | web-deps
 	cmake --preset web-tests >/dev/null
 
-# The engine, game and app suites built for WebAssembly and run under node, then
-# the page in headless Chromium (scripts/web-smoke-test).
-web-test: web web-deps $(WEB_TESTS)/build.ninja
+# The engine and game suites built for WebAssembly (-O1) and run under node.
+web-node-test: web-deps $(WEB_TESTS)/build.ninja
 	cmake --build $(WEB_TESTS) -j $(JOBS)
 	ctest --test-dir $(WEB_TESTS) -j $(JOBS) --output-on-failure --no-tests=error
+
+# Those, then the page in headless Chromium (scripts/web-smoke-test; its
+# screenshots go to build/web/smoke/).
+web-test: web web-node-test
 	scripts/web-smoke-test $(WEB)
 
 format:
