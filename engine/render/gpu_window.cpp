@@ -17,7 +17,8 @@ namespace {
 bool HasDisplay() {
 #if defined(__EMSCRIPTEN__)
     // A page has its canvas; node has nothing to show.
-    return EM_ASM_INT(return typeof window == = "object" && typeof document == = "object") != 0;
+    // (Written with ==: clang-format would split JavaScript's ===.)
+    return EM_ASM_INT(return typeof window == "object" && typeof document == "object") != 0;
 #endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
