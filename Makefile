@@ -7,7 +7,8 @@ RELEASE := build/release
 ASAN := build/asan
 GAME := $(RELEASE)/app/railstrike
 
-.PHONY: all deps build play services test bench asan fuzz format format-check clean
+.PHONY: all deps build play services test bench asan fuzz format format-check clean \
+	web-deps web serve-web web-node-test web-test
 
 all: build
 
@@ -80,6 +81,45 @@ $(FUZZ)/build.ninja:
 fuzz: deps $(FUZZ)/build.ninja
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 	FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_ARGS='$(FUZZ_ARGS)' fuzz/run-fuzzers $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The browser build (emscripten): build/web/railstrike.html with its .js, .wasm
+# and .data. scripts/build-web-deps builds Bullet, SDL2, SQLite and GoogleTest for
+# WebAssembly from Debian's sources into build/web-deps once (minutes; later
+# runs skip what is there).
+WEB := build/web
+WEB_TESTS := build/web-tests
+WEB_PORT ?= 8080
+WEB_HOST ?= 127.0.0.1
+export NODE_PATH := /usr/share/nodejs
+
+web-deps:
+	@scripts/install-deps --web
+	@JOBS=$(JOBS) scripts/build-web-deps
+
+$(WEB)/build.ninja: | web-deps
+	cmake --preset web >/dev/null
+
+web: web-deps $(WEB)/build.ninja
+	cmake --build $(WEB) -j $(JOBS) --target railstrike
+	@echo "make web: $(WEB)/railstrike.html"
+
+# Serves the page until Ctrl-C. WEB_HOST=0.0.0.0 makes it reachable from a
+# phone on the same network (see the README).
+serve-web: web
+	@scripts/serve-web $(WEB) $(WEB_HOST) $(WEB_PORT)
+
+$(WEB_TESTS)/build.ninja: | web-deps
+	cmake --preset web-tests >/dev/null
+
+# The engine and game suites built for WebAssembly (-O1) and run under node.
+web-node-test: web-deps $(WEB_TESTS)/build.ninja
+	cmake --build $(WEB_TESTS) -j $(JOBS)
+	ctest --test-dir $(WEB_TESTS) -j $(JOBS) --output-on-failure --no-tests=error
+
+# Those, then the page in headless Chromium (scripts/web-smoke-test; its
+# screenshots go to build/web/smoke/).
+web-test: web web-node-test
+	scripts/web-smoke-test $(WEB)
 
 format:
 	@git ls-files '*.hpp' '*.cpp' | xargs clang-format -i

@@ -10,6 +10,7 @@
 #include "engine/core/component_type.hpp"
 #include "engine/data/problem.hpp"
 #include "engine/data/type_registry.hpp"
+#include "engine/platform/std_compat.hpp"
 
 namespace railstrike {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // nearest to it.
 std::string Number(double value) {
     char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    auto [end, error] = engine::ToChars(text, text + sizeof text, static_cast<float>(value));
     return error == std::errc{} ? std::string(text, end) : std::to_string(value);
 }
 

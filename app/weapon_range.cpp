@@ -10,6 +10,7 @@
 #include "engine/core/world.hpp"
 #include "engine/data/content.hpp"
 #include "engine/input/pointer.hpp"
+#include "engine/platform/std_compat.hpp"
 #include "engine/render/camera.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/progression/weapon_unlocking.hpp"
@@ -25,7 +26,7 @@ constexpr float kAimDistance = 100.0f;    // metres along the ray when nothing i
 
 std::optional<float> ParseCoordinate(std::string_view text) {
     float value = 0.0f;
-    auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [stop, error] = engine::FromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || stop != text.data() + text.size()) return {};
     if (!std::isfinite(value) || value < 0.0f) return {};
     return value;

@@ -3,9 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "app/exit_codes.hpp"
 #include "app/headless_run.hpp"
 #include "app/session.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/services/app_facts.hpp"
@@ -23,6 +28,12 @@ double MillisecondsSince(SteadyTime start) {
 // Waits out the rest of the frame when nothing else paces it: with vertical
 // sync the swap waits; without it, the target frame rate (none: as fast as it goes).
 void Pace(const engine::TimeState& time, SteadyTime frame_start) {
+#if defined(__EMSCRIPTEN__)
+    // The browser calls each frame on its display refresh; a page never sleeps.
+    (void)time;
+    (void)frame_start;
+    return;
+#endif
     int rate = time.TargetFrameRate();
     if (time.VSyncCount() > 0 || rate <= 0) return;
     std::this_thread::sleep_until(frame_start +
@@ -106,6 +117,67 @@ bool WindowLoop::Step(std::ostream& out, std::ostream& err, int& code) {
              world.GetTime().FrameCount() >= static_cast<uint64_t>(options_.frames));
 }
 
+#if defined(__EMSCRIPTEN__)
+// The page's frame loop: the browser calls one frame per display refresh
+// (emscripten_set_main_loop), and main() returns to it at once, so everything
+// the loop uses lives on the heap until the run ends.
+struct BrowserRun {
+    BrowserRun(const Options& options, std::ostream& out, std::ostream& err,
+               const WindowHooks& hooks, std::unique_ptr<engine::GpuWindow> window,
+               std::unique_ptr<engine::Renderer> renderer)
+        : options(options),
+          hooks(hooks),
+          out(out),
+          err(err),
+          window(std::move(window)),
+          renderer(std::move(renderer)),
+          session(this->options, err,
+                  options.screenshot ? RunClock::Deterministic : RunClock::Wall),
+          loop(this->options, this->hooks, *this->window, *this->renderer, session) {}
+
+    Options options;
+    WindowHooks hooks;
+    std::ostream& out;
+    std::ostream& err;
+    std::unique_ptr<engine::GpuWindow> window;
+    std::unique_ptr<engine::Renderer> renderer;
+    Session session;
+    WindowLoop loop;
+};
+
+void BrowserFrame(void* argument) {
+    auto* run = static_cast<BrowserRun*>(argument);
+    int code = kExitOk;
+    if (run->loop.Step(run->out, run->err, code)) return;
+    emscripten_cancel_main_loop();
+    if (code == kExitOk) code = run->session.Finish(run->out);
+    run->out.flush();
+    delete run;
+    emscripten_force_exit(code);
+}
+
+int RunInBrowser(const Options& options, std::ostream& out, std::ostream& err,
+                 const WindowHooks& hooks, std::unique_ptr<engine::GpuWindow> window,
+                 std::unique_ptr<engine::Renderer> renderer) {
+    // The page plays its sound through Web Audio; the browser lets it start on
+    // the first touch (the page's pre.js resumes it).
+    engine::AudioSystem::SetDefaultBackend(engine::AudioBackendKind::Device);
+    auto* run = new BrowserRun(options, out, err, hooks, std::move(window), std::move(renderer));
+    if (int code = run->session.Start(); code != kExitOk) {
+        delete run;
+        return code;
+    }
+    if (options.frames_given && options.frames == 0) {
+        int code = run->session.Finish(out);
+        delete run;
+        return code;
+    }
+    // Does not return: the browser's frame callbacks take over.
+    emscripten_set_main_loop_arg(BrowserFrame, run, 0, true);
+    return kExitOk;
+}
+#endif
+
 }  // namespace
 
 int RunWindowed(const Options& options, std::ostream& out, std::ostream& err,
@@ -121,9 +193,12 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err,
     }
     if (!options.screenshot)
         engine::Screen::SetSize(window->DrawableWidth(), window->DrawableHeight());
-    // Play lives on the wall clock, so a slow machine draws fewer frames of the
-    // same game rather than a slower game. A screenshot names a frame: its run
-    // keeps the deterministic clock, so frame N shows what it shows headless.
+        // Play lives on the wall clock, so a slow machine draws fewer frames of the
+        // same game rather than a slower game. A screenshot names a frame: its run
+        // keeps the deterministic clock, so frame N shows what it shows headless.
+#if defined(__EMSCRIPTEN__)
+    return RunInBrowser(options, out, err, hooks, std::move(window), std::move(renderer));
+#else
     Session session(options, err, options.screenshot ? RunClock::Deterministic : RunClock::Wall);
     if (int code = session.Start(); code != kExitOk) return code;
     WindowLoop loop(options, hooks, *window, *renderer, session);
@@ -133,6 +208,7 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err,
         }
     if (code != kExitOk) return code;
     return session.Finish(out);
+#endif
 }
 
 }  // namespace railstrike

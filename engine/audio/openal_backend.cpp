@@ -6,7 +6,18 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define RAILSTRIKE_AL_LOOPBACK 1
+#else
+// Browser OpenAL (over Web Audio): no extension header and no loopback device.
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#endif
+#if !defined(AL_FORMAT_MONO_FLOAT32)
+// AL_EXT_float32's formats, which the browser's OpenAL has without naming them.
+#define AL_FORMAT_MONO_FLOAT32 0x10010
+#define AL_FORMAT_STEREO_FLOAT32 0x10011
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -287,6 +298,10 @@ std::unique_ptr<AudioBackend> OpenDeviceBackend(std::string& why) {
 
 std::unique_ptr<AudioBackend> OpenLoopbackBackend(std::string& why) {
     QuietLibraryLog();
+#if !defined(RAILSTRIKE_AL_LOOPBACK)
+    why = "this OpenAL has no ALC_SOFT_loopback extension";
+    return nullptr;
+#else
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
         why = "this OpenAL has no ALC_SOFT_loopback extension";
         return nullptr;
@@ -313,6 +328,7 @@ std::unique_ptr<AudioBackend> OpenLoopbackBackend(std::string& why) {
                                  kLoopbackSampleRate,
                                  0};
     return MakeBackend(device, attributes, render, why);
+#endif
 }
 
 const char* BackendName(AudioBackendKind kind) {

@@ -56,13 +56,46 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
     list = new (frame) FreeFrame{list};
 }
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle finished) noexcept {
+namespace {
+
+#if !defined(__EMSCRIPTEN__)
+bool force_trampoline = false;
+#endif
+
+}  // namespace
+
+void RoutineScheduler::ForceTrampoline([[maybe_unused]] bool on) {
+#if !defined(__EMSCRIPTEN__)
+    force_trampoline = on;
+#endif
+}
+
+bool RoutineScheduler::Trampoline() {
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    return force_trampoline;
+#endif
+}
+
+// Both transfers below go to `next` within `slot`'s routine: directly, or (the
+// trampoline) by leaving it in the slot for RoutineScheduler::Resume. A frame
+// with no slot was never started by a scheduler and is resumed by no one, so
+// there is nothing to bounce to.
+RoutineTransfer Routine::FinalAwaiter::await_suspend(Handle finished) noexcept {
     promise_type& promise = finished.promise();
-    if (promise.parent) {
-        if (promise.slot) promise.slot->current = promise.parent;
-        return promise.parent;
+    RoutineSlot* slot = promise.slot;
+    if (promise.parent && slot) slot->current = promise.parent;
+#if defined(__EMSCRIPTEN__)
+    if (promise.parent && slot) slot->bounce = true;
+#else
+    if (!promise.parent) return std::noop_coroutine();
+    if (slot && RoutineScheduler::Trampoline()) {
+        slot->bounce = true;
+        return std::noop_coroutine();
     }
-    return std::noop_coroutine();
+    return promise.parent;
+#endif
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -80,12 +113,20 @@ Routine::~Routine() {
     if (handle_) handle_.destroy();
 }
 
-std::coroutine_handle<> Routine::await_suspend(Handle awaiting) noexcept {
+RoutineTransfer Routine::await_suspend(Handle awaiting) noexcept {
     RoutineSlot* slot = awaiting.promise().slot;
     handle_.promise().slot = slot;
     handle_.promise().parent = awaiting;
     if (slot) slot->current = handle_;
+#if defined(__EMSCRIPTEN__)
+    if (slot) slot->bounce = true;
+#else
+    if (slot && RoutineScheduler::Trampoline()) {
+        slot->bounce = true;
+        return std::noop_coroutine();
+    }
     return handle_;
+#endif
 }
 
 void NextFrame::await_suspend(Routine::Handle routine) const {
@@ -174,7 +215,12 @@ void RoutineScheduler::Resume(RoutineSlot& slot) {
     slot.wait = WaitKind::Frame;
     slot.suspended_frame = time_.FrameCount();
     slot.running = true;
-    slot.current.resume();
+    // The trampoline: each awaited routine that starts and each that finishes
+    // returns here, and the one it named runs next, within this same step.
+    do {
+        slot.bounce = false;
+        slot.current.resume();
+    } while (slot.bounce);
     slot.running = false;
     if (!slot.alive || slot.root.done()) Finish(slot);
 }

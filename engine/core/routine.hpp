@@ -16,13 +16,27 @@
 // returns, with its owner, when its owner's object is deactivated, or when its
 // owner stops it.
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "engine/core/coroutine.hpp"
+
 namespace engine {
+
+// How a routine that awaits another hands control to it, and how a finished
+// routine hands it back to the one that awaited it. Natively that is a direct
+// (symmetric) transfer: await_suspend returns the handle to run next. WebAssembly
+// without tail calls cannot compile that, so there the awaitables only record
+// the routine to run next in its slot and the scheduler resumes it and bounces
+// back (a trampoline); RoutineScheduler::ForceTrampoline runs the same path
+// natively, for the tests.
+#if defined(__EMSCRIPTEN__)
+using RoutineTransfer = void;
+#else
+using RoutineTransfer = std::coroutine_handle<>;
+#endif
 
 class Component;
 class RoutineScheduler;
@@ -44,6 +58,7 @@ struct RoutineSlot {
     std::function<bool()> condition;
     bool alive = false;
     bool running = false;
+    bool bounce = false;  // trampoline: `current` changed, the scheduler resumes it
     // The owner's other routines (Component keeps the first).
     RoutineSlot* owner_previous = nullptr;
     RoutineSlot* owner_next = nullptr;
@@ -56,7 +71,7 @@ class [[nodiscard]] Routine {
 
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle finished) noexcept;
+        RoutineTransfer await_suspend(Handle finished) noexcept;
         void await_resume() noexcept {}
     };
 
@@ -82,7 +97,7 @@ class [[nodiscard]] Routine {
 
     // Awaiting a routine runs it to its end as part of the awaiting one.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-    std::coroutine_handle<> await_suspend(Handle awaiting) noexcept;
+    RoutineTransfer await_suspend(Handle awaiting) noexcept;
     void await_resume() const noexcept {}
 
     Handle Release() {
@@ -145,6 +160,12 @@ class RoutineScheduler {
     std::size_t Count() const { return live_count_; }
 
     void Suspend(RoutineSlot& slot, WaitKind kind, double seconds);
+
+    // The trampoline instead of direct transfers in a native build (always on in
+    // WebAssembly). Process-wide; set it only while no routine is suspended
+    // inside another.
+    static void ForceTrampoline(bool on);
+    static bool Trampoline();
 
   private:
     static void Link(Component& owner, RoutineSlot& slot);

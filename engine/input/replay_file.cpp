@@ -8,6 +8,8 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/platform/std_compat.hpp"
+
 namespace engine {
 namespace {
 
@@ -36,7 +38,7 @@ std::optional<PointerAction> ActionNamed(std::string_view name) {
 template <class T>
 std::optional<T> Number(std::string_view word) {
     T value{};
-    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    auto [end, error] = FromChars(word.data(), word.data() + word.size(), value);
     if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
     return value;
 }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/platform/std_compat.hpp"
 
 namespace engine {
 namespace {
@@ -30,8 +31,7 @@ struct PointKeyHash {
 // Cut points are computed from the same inputs wherever an edge appears, so equal
 // points are equal to the bit and can be matched exactly.
 PointKey KeyOf(Vec3 p) {
-    return {
-        {std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y), std::bit_cast<uint32_t>(p.z)}};
+    return {{BitCast<uint32_t>(p.x), BitCast<uint32_t>(p.y), BitCast<uint32_t>(p.z)}};
 }
 
 struct CutEdge {

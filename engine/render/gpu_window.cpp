@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <cstdlib>
 
 #include "engine/input/pointer.hpp"
@@ -11,6 +15,11 @@ namespace engine {
 namespace {
 
 bool HasDisplay() {
+#if defined(__EMSCRIPTEN__)
+    // A page has its canvas; node has nothing to show.
+    // (Written with ==: clang-format would split JavaScript's ===.)
+    return EM_ASM_INT(return typeof window == "object" && typeof document == "object") != 0;
+#endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
@@ -29,9 +38,18 @@ void ChooseOffscreenDriver() {
 }
 
 void AskForCoreContext() {
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    // An opaque canvas: the page must not show through where a frame's alpha is below 1.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own target
 }

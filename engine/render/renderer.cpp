@@ -1,7 +1,11 @@
 #include "engine/render/renderer.hpp"
 
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>  // WebGL 2: every call here is in OpenGL ES 3.0
+#else
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +28,13 @@ static_assert(sizeof(GLuint) == sizeof(unsigned int) && sizeof(GLenum) == sizeof
 
 namespace {
 
+// WebGL 2 takes the OpenGL ES 3.0 dialect only.
+#if defined(__EMSCRIPTEN__)
+constexpr ShaderDialect kDialect = ShaderDialect::Es300;
+#else
+constexpr ShaderDialect kDialect = ShaderDialect::Core330;
+#endif
+
 GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
@@ -41,9 +52,8 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
 
 GLuint Link(const char* vertex, const char* fragment, std::string& error) {
     GLuint parts[2] = {
-        Compile(GL_VERTEX_SHADER, Renderer::ShaderSource(vertex, ShaderDialect::Core330), error),
-        Compile(GL_FRAGMENT_SHADER, Renderer::ShaderSource(fragment, ShaderDialect::Core330),
-                error)};
+        Compile(GL_VERTEX_SHADER, Renderer::ShaderSource(vertex, kDialect), error),
+        Compile(GL_FRAGMENT_SHADER, Renderer::ShaderSource(fragment, kDialect), error)};
     if (!parts[0] || !parts[1]) {
         glDeleteShader(parts[0]);
         glDeleteShader(parts[1]);
@@ -100,7 +110,10 @@ Color Image::At(int x, int y) const {
 
 std::string Renderer::ShaderSource(const std::string& body, ShaderDialect dialect) {
     if (dialect == ShaderDialect::Core330) return "#version 330 core\n" + body;
-    return "#version 300 es\nprecision highp float;\nprecision highp int;\n" + body;
+    // ES 3.0 gives shadow samplers no default precision.
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+           "precision highp sampler2DShadow;\n" +
+           body;
 }
 
 std::vector<ShaderBody> Renderer::ShaderBodies() {

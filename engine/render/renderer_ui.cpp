@@ -1,7 +1,11 @@
 #include "engine/render/renderer.hpp"
 
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>  // WebGL 2: every call here is in OpenGL ES 3.0
+#else
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
+#endif
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,9 @@
 #include "engine/services/app_facts.hpp"
 
+#if !defined(__EMSCRIPTEN__)
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 
 #include <chrono>
 
@@ -12,6 +14,10 @@
 namespace engine {
 
 Reachability ProbeNetwork() {
+#if defined(__EMSCRIPTEN__)
+    // The page itself came over the network; the browser has no interfaces to list.
+    return Reachability::LocalNetwork;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return Reachability::None;
     Reachability found = Reachability::None;
@@ -27,11 +33,16 @@ Reachability ProbeNetwork() {
     }
     freeifaddrs(list);
     return found;
+#endif
 }
 
 SystemAppFacts::SystemAppFacts(double probe_seconds) {
     network_ = ProbeNetwork();
+#if defined(__EMSCRIPTEN__)
+    (void)probe_seconds;  // no threads in the browser build, and nothing changes to probe
+#else
     prober_ = std::thread([this, probe_seconds] { ProbeLoop(probe_seconds); });
+#endif
 }
 
 SystemAppFacts::~SystemAppFacts() {
@@ -40,7 +51,7 @@ SystemAppFacts::~SystemAppFacts() {
         stopping_ = true;
     }
     wake_.notify_all();
-    prober_.join();
+    if (prober_.joinable()) prober_.join();
 }
 
 void SystemAppFacts::ProbeLoop(double probe_seconds) {

@@ -1,6 +1,26 @@
 // The one file of the game that includes httplib.h (it is slow to compile).
 #include "engine/services/http_client.hpp"
 
+#if defined(__EMSCRIPTEN__)
+
+// The browser build has no sockets and no worker threads: every request fails
+// at once with one reason, and the game goes on as without a network.
+namespace engine {
+
+HttpReply HttpGet(const ServiceAddress&, const std::string&, const HttpLimits&,
+                  const std::atomic<bool>*) {
+    return {false, 0, {}, "no HTTP client in the browser build"};
+}
+
+HttpReply HttpPostJson(const ServiceAddress&, const std::string&, const std::string&,
+                       const HttpLimits&) {
+    return {false, 0, {}, "no HTTP client in the browser build"};
+}
+
+}  // namespace engine
+
+#else
+
 #include <httplib.h>
 
 #include <chrono>
@@ -104,3 +124,5 @@ HttpReply HttpPostJson(const ServiceAddress& address, const std::string& path,
 }
 
 }  // namespace engine
+
+#endif

@@ -5,6 +5,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <climits>
 #include <limits>
 #include <optional>
@@ -91,7 +95,14 @@ int BindEntry(sqlite3_stmt* upsert, std::string_view key, std::string_view kind)
 void RunWrite(sqlite3_stmt* statement, int bind_result, std::optional<std::string_view> key) {
     if (!statement) return;  // only when even the in-memory fallback failed to open
     int result = bind_result == SQLITE_OK ? sqlite3_step(statement) : bind_result;
-    if (result == SQLITE_DONE) return;
+    if (result == SQLITE_DONE) {
+#if defined(__EMSCRIPTEN__)
+        // The page keeps the store's folder in the browser's storage: copy the
+        // committed file there now, so that a reload or a closed tab keeps it.
+        EM_ASM(if (Module["railstrikeSyncStore"]) Module["railstrikeSyncStore"]());
+#endif
+        return;
+    }
     std::string target = key ? "key " + Quoted(*key) : "all keys";
     std::string reason = bind_result == SQLITE_OK ? LastError(statement) : sqlite3_errstr(result);
     Log::Warning("store change to " + target + " was not saved: " + reason);

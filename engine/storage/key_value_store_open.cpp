@@ -103,8 +103,16 @@ int ValidateAndCreateSchema(sqlite3* db, std::string& problem) {
 // Run once the file is known to be ours. With WAL, synchronous=NORMAL keeps
 // every commit across an application crash; only a power loss can undo the last.
 int UseWal(sqlite3* db) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's file system has no shared memory for the WAL index, and the
+    // page copies the folder to the browser's storage after each commit: one
+    // file, changed in place under a rollback journal, is what it copies.
+    int result = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr,
+                              nullptr, nullptr);
+#else
     int result = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr,
                               nullptr, nullptr);
+#endif
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return result;
 }

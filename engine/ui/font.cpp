@@ -1,6 +1,8 @@
 #include "engine/ui/font.hpp"
 
+#if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+#endif
 #include <stb_truetype.h>
 #include <strings.h>
 
@@ -54,6 +56,20 @@ std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& path, std::str
 }
 
 std::optional<std::filesystem::path> Font::FindFamily(std::string_view family) {
+#if defined(__EMSCRIPTEN__)
+    // No fontconfig in the browser: the web build preloads the fonts it uses at
+    // the paths Debian installs them to.
+    static constexpr std::pair<std::string_view, std::string_view> kPreloaded[] = {
+        {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    };
+    for (auto [name, file] : kPreloaded) {
+        if (name.size() == family.size() &&
+            strncasecmp(name.data(), family.data(), name.size()) == 0 &&
+            std::filesystem::exists(file))
+            return std::filesystem::path(file);
+    }
+    return std::nullopt;
+#else
     // A configuration of our own, destroyed after the lookup: fontconfig's global
     // one would live until exit. Only Default() and tools look fonts up.
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -76,6 +92,7 @@ std::optional<std::filesystem::path> Font::FindFamily(std::string_view family) {
     }
     FcConfigDestroy(config);
     return path;
+#endif
 }
 
 std::shared_ptr<Font> Font::LoadFamily(std::string_view family, std::string& error) {

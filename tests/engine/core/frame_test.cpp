@@ -149,6 +149,9 @@ TEST_F(FrameTest, ASystemMadeDuringAPhaseJoinsTheRestOfTheFrame) {
 }
 
 TEST_F(FrameTest, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "the browser build has no threads";
+#endif
     std::thread worker([this] { World().MainThread().Post([] { Note("from worker"); }); });
     worker.join();
     EXPECT_TRUE(Journal().empty());

@@ -19,8 +19,13 @@ class Host : public Component {
     RoutineId Run(Routine routine) { return StartRoutine(std::move(routine)); }
 };
 
-class RoutineTest : public HeadlessWorld {
+// Every test runs with direct transfers between nested routines and with the
+// scheduler's trampoline (the only way in WebAssembly).
+class RoutineTest : public HeadlessWorld, public testing::WithParamInterface<bool> {
   protected:
+    RoutineTest() { RoutineScheduler::ForceTrampoline(GetParam()); }
+    ~RoutineTest() override { RoutineScheduler::ForceTrampoline(false); }
+
     Host* host_ = Make("Host")->AddComponent<Host>();
 
     // The frame (1-based, counted by this fixture) on which each note was made.
@@ -42,7 +47,7 @@ Routine Waits(std::string label, int frames) {
     Note(label + ":end");
 }
 
-TEST_F(RoutineTest, FirstStepRunsInsideStartThenOneStepPerFrameInStartOrder) {
+TEST_P(RoutineTest, FirstStepRunsInsideStartThenOneStepPerFrameInStartOrder) {
     host_->Run(Waits("a", 2));
     EXPECT_THAT(Journal(), ElementsAre("a:begin"));
     host_->Run(Waits("b", 1));
@@ -74,7 +79,7 @@ Routine WaitThenNote(bool real_time, float seconds) {
     Note("done");
 }
 
-TEST_F(RoutineTest, WaitsCountScaledOrRealTime) {
+TEST_P(RoutineTest, WaitsCountScaledOrRealTime) {
     const TimedCase cases[] = {
         {"scaled at 1", 1.0f, false, 0.5f, 31},     // 30 frames of 1/60 after frame 1 starts
         {"scaled at 0.2", 0.2f, false, 0.5f, 151},  // five times as many frames
@@ -100,7 +105,7 @@ TEST_F(RoutineTest, WaitsCountScaledOrRealTime) {
     }
 }
 
-TEST_F(RoutineTest, StopAllFromInsideEndsAtTheNextWait) {
+TEST_P(RoutineTest, StopAllFromInsideEndsAtTheNextWait) {
     RoutineId other = host_->Run(Waits("other", 10));
     EXPECT_NE(other, 0u);
     auto stopper = [](Host* host) -> Routine {
@@ -118,7 +123,7 @@ TEST_F(RoutineTest, StopAllFromInsideEndsAtTheNextWait) {
     EXPECT_EQ(World().Routines().Count(), 0u);
 }
 
-TEST_F(RoutineTest, StoppingOneRoutineLeavesTheOthers) {
+TEST_P(RoutineTest, StoppingOneRoutineLeavesTheOthers) {
     RoutineId a = host_->Run(Waits("a", 3));
     host_->Run(Waits("b", 3));
     Step();
@@ -127,7 +132,7 @@ TEST_F(RoutineTest, StoppingOneRoutineLeavesTheOthers) {
     EXPECT_THAT(Journal(), ElementsAre("a:begin", "b:begin", "a:1", "b:1", "b:2", "b:3", "b:end"));
 }
 
-TEST_F(RoutineTest, AwaitingARoutineRunsItAsPartOfTheCaller) {
+TEST_P(RoutineTest, AwaitingARoutineRunsItAsPartOfTheCaller) {
     auto outer = []() -> Routine {
         Note("outer:begin");
         co_await Waits("inner", 2);
@@ -141,7 +146,55 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItAsPartOfTheCaller) {
     EXPECT_EQ(World().Routines().Count(), 0u);
 }
 
-TEST_F(RoutineTest, RoutinesEndWithTheirOwnerAndReleaseTheirLocals) {
+// Three deep: an inner routine that ends without waiting hands back at once,
+// one that waits resumes its callers' chain from the scheduler, and a failure
+// two levels down stops the whole routine without running its callers on.
+TEST_P(RoutineTest, NestedRoutinesHandBackInOrderAtEveryDepth) {
+    auto middle = []() -> Routine {
+        Note("middle:begin");
+        co_await Waits("now", 0);
+        co_await Waits("deep", 1);
+        Note("middle:end");
+    };
+    auto outer = [middle]() -> Routine {
+        co_await middle();
+        Note("outer:between");
+        co_await middle();
+        Note("outer:end");
+    };
+    host_->Run(outer());
+    EXPECT_THAT(Journal(), ElementsAre("middle:begin", "now:begin", "now:end", "deep:begin"));
+    Step();
+    EXPECT_THAT(Journal(), ElementsAre("middle:begin", "now:begin", "now:end", "deep:begin",
+                                       "deep:1", "deep:end", "middle:end", "outer:between",
+                                       "middle:begin", "now:begin", "now:end", "deep:begin"));
+    Step();
+    EXPECT_EQ(Journal().back(), "outer:end");
+    EXPECT_EQ(World().Routines().Count(), 0u);
+
+    Journal().clear();
+    auto failing = []() -> Routine {
+        co_await NextFrame{};
+        throw std::runtime_error("deep failure");
+    };
+    auto caller = [failing]() -> Routine {
+        co_await failing();
+        Note("caller:after failure");
+        co_await NextFrame{};
+        Note("caller:never");
+    };
+    auto top = [caller]() -> Routine {
+        co_await caller();
+        Note("top:never");
+    };
+    host_->Run(top());
+    Step(3);
+    EXPECT_THAT(Journal(), ElementsAre("caller:after failure"));
+    EXPECT_EQ(World().Routines().Count(), 0u);
+    EXPECT_THAT(LogLines().back(), testing::HasSubstr("deep failure"));
+}
+
+TEST_P(RoutineTest, RoutinesEndWithTheirOwnerAndReleaseTheirLocals) {
     auto guard = std::make_shared<int>(0);
     std::weak_ptr<int> watch = guard;
     auto holder = [](std::shared_ptr<int> kept) -> Routine {
@@ -160,7 +213,7 @@ TEST_F(RoutineTest, RoutinesEndWithTheirOwnerAndReleaseTheirLocals) {
     EXPECT_EQ(World().Routines().Count(), 0u);
 }
 
-TEST_F(RoutineTest, WaitUntilChecksOnLaterFrames) {
+TEST_P(RoutineTest, WaitUntilChecksOnLaterFrames) {
     bool open = true;
     auto waiter = [](bool* gate) -> Routine {
         co_await WaitUntil{[gate] { return *gate; }};
@@ -172,7 +225,7 @@ TEST_F(RoutineTest, WaitUntilChecksOnLaterFrames) {
     EXPECT_THAT(Journal(), ElementsAre("through"));
 }
 
-TEST_F(RoutineTest, ARoutineCannotStartOnAnInactiveObject) {
+TEST_P(RoutineTest, ARoutineCannotStartOnAnInactiveObject) {
     host_->GetObject().SetActive(false);
     EXPECT_EQ(host_->Run(Waits("x", 1)), 0u);
     EXPECT_TRUE(Journal().empty());
@@ -180,7 +233,7 @@ TEST_F(RoutineTest, ARoutineCannotStartOnAnInactiveObject) {
     EXPECT_FALSE(LogLines().empty());
 }
 
-TEST_F(RoutineTest, AFailingRoutineIsStoppedAndLogged) {
+TEST_P(RoutineTest, AFailingRoutineIsStoppedAndLogged) {
     auto failing = []() -> Routine {
         co_await NextFrame{};
         throw std::runtime_error("boom");
@@ -191,6 +244,11 @@ TEST_F(RoutineTest, AFailingRoutineIsStoppedAndLogged) {
     ASSERT_FALSE(LogLines().empty());
     EXPECT_THAT(LogLines().back(), testing::HasSubstr("boom"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Transfer, RoutineTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Trampoline" : "Direct";
+                         });
 
 }  // namespace
 }  // namespace engine

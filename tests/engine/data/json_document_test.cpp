@@ -52,6 +52,9 @@ struct Case {
 };
 
 TEST(JsonDocument, NulBytesAreOneLocatedProblemWhereverTheParserMeetsThem) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "each parse runs in a child process (fork), which WebAssembly has not";
+#endif
     const Case cases[] = {
         // The two reproducers of the hang: a line comment ended by a NUL, then a
         // string with a slash, in a list.
@@ -95,6 +98,9 @@ TEST(JsonDocument, NulBytesAreOneLocatedProblemWhereverTheParserMeetsThem) {
 }
 
 TEST(JsonDocument, CommentsEndWhereTheParserEndsThem) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "each parse runs in a child process (fork), which WebAssembly has not";
+#endif
     // Each text holds "b" once as the parser reads it; a scanner that read a
     // comment's end differently would find a second "b" or misplace the first.
     const std::pair<std::string, std::pair<int, int>> cases[] = {

@@ -107,6 +107,9 @@ TEST_F(DeterminismTest, TwoRunsInOneProcessGiveTheSamePoses) {
 // The child is this binary again, asked to run this test only; it writes its hash
 // to the file named in the environment instead of spawning.
 TEST_F(DeterminismTest, AFreshProcessGivesTheSamePoses) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "starts a fresh process, which WebAssembly cannot";
+#endif
     uint64_t hash = RunScenario();
     if (const char* out = std::getenv(kHashFileVariable)) {
         std::ofstream(out) << hash;

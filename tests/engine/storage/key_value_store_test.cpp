@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/std_compat.hpp"
 #include "storage_test_support.hpp"
 
 namespace engine {
@@ -73,7 +73,7 @@ TEST_F(StorageValues, FloatsRoundTripBitExactThroughTheFile) {
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < values.size(); ++i) {
             float read = store_->GetFloat("float" + std::to_string(i), 99.0f);
-            EXPECT_EQ(std::bit_cast<uint32_t>(read), std::bit_cast<uint32_t>(values[i]))
+            EXPECT_EQ(engine::BitCast<uint32_t>(read), engine::BitCast<uint32_t>(values[i]))
                 << "value " << values[i] << " read " << read << " pass " << pass;
         }
         Reopen();
@@ -230,6 +230,10 @@ TEST_F(StorageValues, TwoStoresOnOneFileSeeEachOthersWrites) {
 }
 
 TEST_F(StorageValues, FileStoreUsesWalAndReportsItsFile) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP()
+        << "the browser build keeps the store under a rollback journal (no shared memory for WAL)";
+#endif
     EXPECT_EQ(store_->File(), file_);
     EXPECT_TRUE(store_->IsPersistent());
     store_->SetInt("x", 1);

@@ -132,6 +132,9 @@ void ExpectEveryReportedWrite(const fs::path& file, int round, int32_t reported)
 }
 
 TEST(StorageCrash, KilledWriterLosesNoReportedWrite) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "kills a writer process, which WebAssembly cannot start";
+#endif
     ScratchFolder folder;
     fs::path file = folder / KeyValueStore::kFileName;
     // Later rounds overwrite the earlier keys and run past the WAL's automatic
@@ -232,6 +235,9 @@ int EnvironmentNumber(const char* name, int fallback) {
 }
 
 TEST(StorageCrash, RandomKillsLoseNoCommittedWrite) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "kills a writer process, which WebAssembly cannot start";
+#endif
     const int rounds = EnvironmentNumber("RAILSTRIKE_STORE_CRASH_ROUNDS", 30);
     const int seed = EnvironmentNumber("RAILSTRIKE_STORE_CRASH_SEED", 1);
     std::mt19937 random(static_cast<uint32_t>(seed));

@@ -320,6 +320,9 @@ class FileSizeLimit {
 };
 
 TEST_F(StorageRecovery, FailedWriteIsReportedAndKeepsThePreviousValue) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "needs a file size limit (setrlimit), which node does not apply";
+#endif
     auto store = KeyValueStore::Open(file_);
     store->SetString("Save", "before");
     {
