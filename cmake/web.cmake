@@ -65,13 +65,13 @@ target_include_directories(railstrike_stb SYSTEM PUBLIC "${web_headers}/stb")
 add_library(PkgConfig::STB ALIAS railstrike_stb)
 
 # tinygltf: Debian ships it as a host library; its implementation is compiled
-# here from the same header. Images are not read (meshes carry no textures), so
-# neither stb reader nor writer is pulled in.
+# here from the same header.
 if(NOT EXISTS "${web_headers}/tiny_gltf.h")
   file(CREATE_LINK "/usr/include/tiny_gltf.h" "${web_headers}/tiny_gltf.h" SYMBOLIC)
 endif()
 add_library(railstrike_tinygltf STATIC "${PROJECT_SOURCE_DIR}/web/tinygltf_implementation.cpp")
 target_include_directories(railstrike_tinygltf SYSTEM PUBLIC "${web_headers}")
+target_link_libraries(railstrike_tinygltf PUBLIC railstrike_stb)
 add_library(TinyGLTF::TinyGLTF ALIAS railstrike_tinygltf)
 
 if(RAILSTRIKE_TESTS)

@@ -1,8 +1,5 @@
 // The web build's one copy of the tinygltf implementation (the native build
-// links Debian's precompiled libtinygltf instead). Meshes carry no textures, so
-// images are neither decoded nor written.
+// links Debian's precompiled libtinygltf instead). stb's own implementation is
+// compiled once beside it, in stb_implementation.cpp.
 #define TINYGLTF_IMPLEMENTATION
-#define TINYGLTF_NO_STB_IMAGE
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
