@@ -123,8 +123,8 @@ void DescribeCapture(CLI::App& app, RawOptions& raw) {
         ->needs(screenshot)
         ->capture_default_str();
     app.add_option("--screen", raw.screen,
-                   "Development: the screen size of a headless run, WIDTHxHEIGHT pixels "
-                   "(default 720x1280)")
+                   "Development: the screen size of a headless run or a screenshot, "
+                   "WIDTHxHEIGHT pixels (default 720x1280)")
         ->type_name("WxH")
         ->check(ScreenSize());
 }

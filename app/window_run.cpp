@@ -70,8 +70,8 @@ class WindowLoop {
     int swap_interval_ = -1;
 };
 
-// A screenshot run keeps the phone's size whatever the window does, so that it
-// matches one taken offscreen.
+// A screenshot run keeps the phone's size (or the --screen size) whatever the
+// window does, so that it matches one taken offscreen.
 void WindowLoop::FollowDrawableSize() {
     if (options_.screenshot) return;
     engine::Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
@@ -191,7 +191,9 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err,
         window.reset();
         return RunHeadless(options, out, err);
     }
-    if (!options.screenshot)
+    if (options.screenshot && options.screen)
+        engine::Screen::SetSize(options.screen->first, options.screen->second);
+    else if (!options.screenshot)
         engine::Screen::SetSize(window->DrawableWidth(), window->DrawableHeight());
         // Play lives on the wall clock, so a slow machine draws fewer frames of the
         // same game rather than a slower game. A screenshot names a frame: its run
