@@ -117,9 +117,11 @@ web-node-test: web-deps $(WEB_TESTS)/build.ninja
 	ctest --test-dir $(WEB_TESTS) -j $(JOBS) --output-on-failure --no-tests=error
 
 # Those, then the page in headless Chromium (scripts/web-smoke-test; its
-# screenshots go to build/web/smoke/).
-web-test: web web-node-test
-	scripts/web-smoke-test $(WEB)
+# screenshots go to build/web-tests/smoke/). The page tested is the one the test
+# build links beside its suites (-O1): the same sources as `make web`'s, and a
+# second whole optimised build is spared on CI's two cores.
+web-test: web-node-test
+	scripts/web-smoke-test $(WEB_TESTS)
 
 format:
 	@git ls-files '*.hpp' '*.cpp' | xargs clang-format -i
