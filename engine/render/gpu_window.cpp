@@ -119,28 +119,6 @@ int GpuWindow::DrawableHeight() const {
     return state_->Geometry().drawable_height;
 }
 
-namespace {
-
-bool IsPauseRequest(const SDL_Event& event) {
-    if (event.type == SDL_KEYDOWN && !event.key.repeat)
-        return event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK;
-    if (event.type == SDL_WINDOWEVENT)
-        return event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-               event.window.event == SDL_WINDOWEVENT_MINIMIZED;
-    return event.type == SDL_APP_WILLENTERBACKGROUND;
-}
-
-std::optional<bool> PauseChange(const SDL_Event& event) {
-    if (event.type == SDL_APP_WILLENTERBACKGROUND) return true;
-    if (event.type == SDL_APP_DIDENTERFOREGROUND) return false;
-    if (event.type != SDL_WINDOWEVENT) return std::nullopt;
-    if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) return true;
-    if (event.window.event == SDL_WINDOWEVENT_RESTORED) return false;
-    return std::nullopt;
-}
-
-}  // namespace
-
 WindowEvents GpuWindow::Poll(PointerInput* pointer) {
     WindowEvents events;
     WindowGeometry geometry = state_->Geometry();

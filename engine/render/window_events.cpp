@@ -73,4 +73,30 @@ std::optional<PointerSample> ToPointerSample(const SDL_Event& event,
                          FingerNumber(touch.fingerId)};
 }
 
+bool IsPauseRequest(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && !event.key.repeat)
+        return event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK;
+    if (event.type == SDL_WINDOWEVENT)
+        return event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+               event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+               event.window.event == SDL_WINDOWEVENT_HIDDEN;
+    return event.type == SDL_APP_WILLENTERBACKGROUND;
+}
+
+std::optional<bool> PauseChange(const SDL_Event& event) {
+    if (event.type == SDL_APP_WILLENTERBACKGROUND) return true;
+    if (event.type == SDL_APP_DIDENTERFOREGROUND) return false;
+    if (event.type != SDL_WINDOWEVENT) return std::nullopt;
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            return false;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace engine

@@ -33,4 +33,13 @@ struct PointerSample {
 std::optional<PointerSample> ToPointerSample(const SDL_Event& event,
                                              const WindowGeometry& geometry);
 
+// Whether the event asks the game to pause: Escape or a phone's Back key, the
+// window losing the focus, being minimised or hidden (a browser tab put in the
+// background), the app going to the background.
+bool IsPauseRequest(const SDL_Event& event);
+
+// Whether the event sends the application away (true: to the background,
+// minimised, hidden) or brings it back (false); nothing for other events.
+std::optional<bool> PauseChange(const SDL_Event& event);
+
 }  // namespace engine

@@ -99,6 +99,53 @@ TEST(WindowEventsTest, SdlEventsBecomePointerSamplesInDrawablePixelsFromTheBotto
     }
 }
 
+SDL_Event Window(Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
+}
+
+SDL_Event App(Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+// What pauses the game and what sends it away and back: a browser tab put in
+// the background hides the window without minimising it.
+TEST(WindowEventsTest, PauseRequestsAndLeavingAndComingBack) {
+    struct PauseRow {
+        const char* what;
+        SDL_Event event;
+        bool pause;
+        std::optional<bool> away;
+    };
+    SDL_Event repeated_escape = Key(SDLK_ESCAPE);
+    repeated_escape.key.repeat = 1;
+    const PauseRow rows[] = {
+        {"Escape", Key(SDLK_ESCAPE), true, std::nullopt},
+        {"Escape held down", repeated_escape, false, std::nullopt},
+        {"a phone's Back key", Key(SDLK_AC_BACK), true, std::nullopt},
+        {"another key", Key(SDLK_SPACE), false, std::nullopt},
+        {"focus lost", Window(SDL_WINDOWEVENT_FOCUS_LOST), true, std::nullopt},
+        {"focus gained", Window(SDL_WINDOWEVENT_FOCUS_GAINED), false, std::nullopt},
+        {"minimised", Window(SDL_WINDOWEVENT_MINIMIZED), true, true},
+        {"restored", Window(SDL_WINDOWEVENT_RESTORED), false, false},
+        {"hidden (a tab in the background)", Window(SDL_WINDOWEVENT_HIDDEN), true, true},
+        {"shown again", Window(SDL_WINDOWEVENT_SHOWN), false, false},
+        {"resized", Window(SDL_WINDOWEVENT_SIZE_CHANGED), false, std::nullopt},
+        {"to the background", App(SDL_APP_WILLENTERBACKGROUND), true, true},
+        {"back to the foreground", App(SDL_APP_DIDENTERFOREGROUND), false, false},
+        {"a press", MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5), false, std::nullopt},
+    };
+    for (const PauseRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(IsPauseRequest(row.event), row.pause);
+        EXPECT_EQ(PauseChange(row.event), row.away);
+    }
+}
+
 class SecondFingerTest : public testing_support::HeadlessWorld {};
 
 TEST_F(SecondFingerTest, ASecondTouchWhileTheFirstIsDownIsIgnored) {
