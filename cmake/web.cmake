@@ -21,6 +21,10 @@ endforeach()
 
 # Exceptions: CLI11 and nlohmann-json report errors by throwing.
 add_compile_options(-fexceptions)
+# emscripten 3.1.6's libc++ has coroutines only as <experimental/coroutine>,
+# which clang 14 flags at every co_await as going away in LLVM 15; that is the
+# toolchain's own notice, not a fault of ours, and -Werror (CI) must not stop on it.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1
                  -sENVIRONMENT=web,node -sEXIT_RUNTIME=1)
 
