@@ -11,11 +11,10 @@
 #include "app/exit_codes.hpp"
 #include "app/session.hpp"
 #include "binary_run.hpp"
-#include "engine/input/pointer.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
-#include "engine/ui/rect_transform.hpp"
 #include "game/flow/game_manager.hpp"
+#include "session_taps.hpp"
 #include "temp_folder.hpp"
 
 namespace railstrike {
@@ -36,16 +35,7 @@ class LevelLoopTest : public testing::Test {
 
     // A press and a release on the middle of the widget at `path`, one frame each.
     void Tap(Session& session, const std::string& path) {
-        engine::Object* widget = session.World().FindObject(path);
-        ASSERT_NE(widget, nullptr) << path;
-        auto* rect = widget->GetComponent<engine::RectTransform>();
-        ASSERT_GT(rect->CanvasScale(), 0.0f) << path << " was never laid out";
-        engine::Vec2 at = rect->ScreenRect().Center();
-        auto& pointer = engine::PointerInput::Of(session.World());
-        pointer.QueueNow(engine::PointerAction::Down, at);
-        session.Frame();
-        pointer.QueueNow(engine::PointerAction::Up, at);
-        session.Frame();
+        testing_support::TapWidget(session, session.World().FindObject(path), path);
     }
 
     // Frames until the status is `status`, at most `limit`. The bot's run says

@@ -13,15 +13,14 @@
 #include "app/exit_codes.hpp"
 #include "app/session.hpp"
 #include "engine/core/object.hpp"
-#include "engine/input/pointer.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
-#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/progression/model_preview.hpp"
 #include "game/progression/shop.hpp"
 #include "game/weapons/weapon_controller.hpp"
+#include "session_taps.hpp"
 #include "temp_folder.hpp"
 
 namespace railstrike {
@@ -71,16 +70,7 @@ class WeaponOfferTest : public testing::Test {
     }
 
     void Tap(Session& session, const std::string& path) {
-        engine::Object* widget = Find(session, path);
-        ASSERT_NE(widget, nullptr) << path;
-        auto* rect = widget->GetComponent<engine::RectTransform>();
-        ASSERT_GT(rect->CanvasScale(), 0.0f) << path << " was never laid out";
-        engine::Vec2 at = rect->ScreenRect().Center();
-        auto& pointer = engine::PointerInput::Of(session.World());
-        pointer.QueueNow(engine::PointerAction::Down, at);
-        session.Frame();
-        pointer.QueueNow(engine::PointerAction::Up, at);
-        session.Frame();
+        testing_support::TapWidget(session, Find(session, path), path);
     }
 
     // Plays the level with the bot until it is won, then lays the window out.
