@@ -1,13 +1,16 @@
 #include "game/ui/checks.hpp"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/data/scene_checks.hpp"
 #include "engine/ui/button.hpp"
+#include "game/flow/level_manager.hpp"
 #include "game/ui/buttons.hpp"
 #include "game/ui/level_panel.hpp"
+#include "game/ui/level_title.hpp"
 #include "game/ui/screen_rules.hpp"
 
 namespace {
@@ -42,12 +45,45 @@ void CheckStrip(const engine::SceneCheckContext& context, const engine::Object& 
                                  "of a group of five beyond them are never marked");
 }
 
+bool Blank(const std::string& name) {
+    return name.find_first_not_of(" \t") == std::string::npos;
+}
+
+// A level of the build list is named on the menus, the end screens and its title
+// card; the warning sits where the title belongs, on the LevelManager's object.
+void CheckLevelTitles(const engine::SceneCheckContext& context,
+                      const std::vector<const LevelTitle*>& titles,
+                      const engine::Object* level_object) {
+    if (context.scene.BuildIndex() <= 0) return;  // the boot scene and sandboxes have no name
+    const std::string missing =
+        "a level needs a LevelTitle with its Name beside its LevelManager: the menus, the end "
+        "screens and the title card show no level name";
+    if (titles.empty()) {
+        if (level_object)
+            context.Warn(*level_object, missing);
+        else
+            context.Warn(missing);
+    }
+    for (const LevelTitle* title : titles)
+        if (Blank(title->Name))
+            context.Warn(title->GetObject(),
+                         "the LevelTitle has an empty Name: no level name shows");
+    if (titles.size() > 1)
+        context.Warn(titles[1]->GetObject(), "more than one LevelTitle: only the first is shown");
+}
+
 void CheckGameUi(const engine::SceneCheckContext& context) {
+    std::vector<const LevelTitle*> titles;
+    const engine::Object* level_object = nullptr;
     context.scene.VisitObjects([&](engine::Object& object) {
         CheckButtons(context, object);
         CheckStrip(context, object);
+        for (const auto* title : object.GetComponents<LevelTitle>())
+            titles.push_back(title);
+        if (!level_object && object.GetComponent<LevelManager>()) level_object = &object;
         return true;
     });
+    CheckLevelTitles(context, titles, level_object);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/ui/buttons.hpp"
 #include "game/ui/checks.hpp"
 #include "game/ui/level_panel.hpp"
+#include "game/ui/level_title.hpp"
 #include "game/ui/register_screens.hpp"
 #include "game/ui/screen_rules.hpp"
 #include "game/ui/settings_window.hpp"
@@ -67,12 +68,24 @@ void RegisterScreenRules(engine::TypeRegistry& registry) {
                                                 engine::AtMost(LevelNumberText::kMaxPrefixBytes));
 }
 
+void RegisterLevelTitle(engine::TypeRegistry& registry) {
+    registry.Component<LevelTitle>().Field("Name", &LevelTitle::Name,
+                                           engine::AtMost(LevelTitle::kMaxNameBytes));
+    registry.Component<LevelNameText>();
+    const engine::FieldLimit seconds = engine::Within(0.0, 10.0);
+    registry.Component<LevelTitleCard>()
+        .Field("FadeInSeconds", &LevelTitleCard::FadeInSeconds, seconds)
+        .Field("HoldSeconds", &LevelTitleCard::HoldSeconds, seconds)
+        .Field("FadeOutSeconds", &LevelTitleCard::FadeOutSeconds, seconds);
+}
+
 }  // namespace
 
 void RegisterGameUiTypes(engine::TypeRegistry& registry) {
     RegisterLevelStrip(registry);
     RegisterControls(registry);
     RegisterScreenRules(registry);
+    RegisterLevelTitle(registry);
     RegisterScreenTypes(registry);
     AddGameUiSceneChecks();
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,14 @@
 #include "engine/render/camera.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store.hpp"
+#include "engine/ui/text.hpp"
 #include "game/enemies/enemy_limb.hpp"
 #include "game/enemies/enemy_script.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/progression/weapon_unlocking.hpp"
 #include "game/route/player_controller.hpp"
 #include "game/route/waypoints.hpp"
+#include "game/ui/level_title.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_sounds.hpp"
 #include "level_play.hpp"
@@ -393,6 +396,27 @@ TEST_F(LevelsTest, EachShotIsHeardInEveryLevel) {
             TapAt(enemy->FindChild("Body/Head")->transform.Position());
         EXPECT_EQ(shots, 3);
         EXPECT_EQ(PlaysOn(*gun, first_ten), shots);
+    }
+}
+
+// Every level of the build list is named, each by a name of its own, which its
+// menu shows in capitals.
+TEST_F(LevelsTest, EveryLevelHasANameOfItsOwnOnItsMenu) {
+    Load(1);
+    const std::size_t levels = content_->BuildList().size();
+    ASSERT_GT(levels, std::size_t{1});
+    std::set<std::string> names;
+    for (std::size_t index = 1; index < levels; ++index) {
+        SCOPED_TRACE("level " + std::to_string(index));
+        Reload(static_cast<int>(index));
+        world_->RunFrames(1);
+        auto* title = world_->FindFirst<LevelTitle>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_THAT(title->Name, testing::Not(testing::IsEmpty()));
+        EXPECT_TRUE(names.insert(title->Name).second) << title->Name << " names two levels";
+        engine::Object* label = world_->FindObject("Screens/Main Menu/Level Name");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetComponent<engine::Text>()->Content, LevelNameInCapitals(title->Name));
     }
 }
 

@@ -63,6 +63,10 @@ TEST_F(GameUiContentCheck, MalformedFieldsAreErrorsAtTheirPlace) {
          "/objects/0/components/0/City", "could not be loaded"},
         {R"({"type": "LevelIconScript", "Index": "first"})", "/objects/0/components/0/Index",
          "expected a whole number"},
+        {R"({"type": "LevelTitle", "Name": "The Longest Name Of Them All"})",
+         "/objects/0/components/0/Name", "at most 24"},
+        {R"({"type": "LevelTitleCard", "HoldSeconds": -1})", "/objects/0/components/0/HoldSeconds",
+         "from 0 to 10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.component);
@@ -72,6 +76,42 @@ TEST_F(GameUiContentCheck, MalformedFieldsAreErrorsAtTheirPlace) {
         EXPECT_THAT(Problems(),
                     testing::Contains(AllOf(HasSubstr("scenes/menu.json:2:"), HasSubstr(c.pointer),
                                             HasSubstr(c.expected))));
+    }
+}
+
+// A level of the build list (index 1 and on) is named by its LevelTitle; the
+// boot scene at index 0 needs none.
+TEST_F(GameUiContentCheck, ALevelWithoutANameIsWarnedAtItsLevelObjectInItsFile) {
+    const struct {
+        const char* level;    // the Level object's components after its LevelManager
+        const char* warning;  // "" when the scene is clean
+    } cases[] = {
+        {"", "\"/Level\": a level needs a LevelTitle with its Name beside its LevelManager"},
+        {R"(, {"type": "LevelTitle"})", "\"/Level\": the LevelTitle has an empty Name"},
+        {R"(, {"type": "LevelTitle", "Name": "  "})",
+         "\"/Level\": the LevelTitle has an empty Name"},
+        {R"(, {"type": "LevelTitle", "Name": "Dust Road"}, {"type": "LevelTitle", "Name": "B"})",
+         "\"/Level\": more than one LevelTitle: only the first is shown"},
+        {R"(, {"type": "LevelTitle", "Name": "Dust Road"})", ""},
+    };
+    const std::string boot = R"({"format": 1, "objects": [
+  {"name": "Level", "components": [{"type": "LevelManager"}]}]})";
+    Write("project.json", R"({"format": 1, "scenes": ["scenes/boot.json", "scenes/level.json"]})");
+    Write("scenes/menu.json", boot);  // outside the build list: not a level
+    Write("scenes/boot.json", boot);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Write("scenes/level.json", std::string(R"({"format": 1, "objects": [
+  {"name": "Level", "components": [{"type": "LevelManager"})") +
+                                       c.level + "]}]}");
+        std::vector<std::string> problems = Problems();
+        if (*c.warning == '\0') {
+            EXPECT_THAT(problems, testing::IsEmpty());
+            continue;
+        }
+        EXPECT_THAT(problems, testing::ElementsAre(
+                                  AllOf(HasSubstr("scenes/level.json"), HasSubstr("/objects/0"),
+                                        HasSubstr("warning"), HasSubstr(c.warning))));
     }
 }
 

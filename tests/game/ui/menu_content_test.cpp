@@ -1,7 +1,8 @@
 // The shipped menu sandbox (content/scenes/menu-sandbox.json) with the main menu
 // and heads-up display templates, played on a phone-sized screen through the
 // pointer: the strip shows the level, the settings window switches the sound,
-// and PLAY starts the level, hides the menu and shows the HUD.
+// PLAY starts the level, hides the menu and shows the HUD, and the menu, the
+// title card and the end screens name the level.
 
 #include <gmock/gmock.h>
 
@@ -11,8 +12,10 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/data/content.hpp"
 #include "engine/data/problem.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/text.hpp"
 #include "game/ui/level_panel.hpp"
+#include "game/ui/level_title.hpp"
 #include "game_ui_fixture.hpp"
 
 namespace game_test {
@@ -28,14 +31,16 @@ class MenuSandbox : public GameUiWorld {
             << testing::PrintToString(problems.Formatted());
     }
 
-    // The sandbox as the level at `build_index`, every other index a boot scene.
-    void OpenAsLevel(int build_index) {
+    // The sandbox as the level at `build_index`, every other index a boot scene;
+    // its Level object is given a LevelTitle of `name` if there is one.
+    void OpenAsLevel(int build_index, const char* name = nullptr) {
         std::vector<engine::SceneSource> scenes(build_index + 1,
                                                 content_->Source("scenes/boot.json"));
         scenes[build_index] = content_->Source("scenes/menu-sandbox.json");
         World().SetBuildList(std::move(scenes));
         ASSERT_TRUE(World().LoadSceneNow(build_index))
             << testing::PrintToString(World().LastLoadErrors());
+        if (name) World().ActiveScene().Find("/Level")->AddComponent<LevelTitle>()->Name = name;
         Step();  // start, and the first layout
         menu_ = World().FindObject("Main Menu");
         hud_ = World().FindObject("HUD");
@@ -121,6 +126,47 @@ TEST_F(MenuSandbox, SettingsSwitchTheSoundAndPlayStartsTheLevel) {
     Step();
     EXPECT_EQ(TextOf(*panel->FindChild("Level/Number")), "LEVEL 1");
     EXPECT_EQ(engine::UiSystem::Of(World()).HitTest({360, 1200}), nullptr);  // taps reach the aim
+}
+
+// A long name on the phone's screen: the menu names the level, PLAY shows the
+// title card over the aim, which it lets taps through to and leaves within two
+// seconds, and both end screens name it. Without a title all of it is empty.
+TEST_F(MenuSandbox, TheMenuTheTitleCardAndTheEndScreensNameTheLevel) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"Fishing Village", "FISHING VILLAGE"}, {nullptr, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "no title");
+        OpenAsLevel(8, c.name);
+        EXPECT_EQ(TextOf(Menu("Level Name")), c.shown);
+        EXPECT_EQ(TextOf(Menu("Level")), "LEVEL 8");
+
+        Tap(Menu("Play"));
+        engine::Object* card = hud_->FindChild("Panel/Title Card");
+        ASSERT_NE(card, nullptr);
+        Step(30);  // half a second in
+        EXPECT_EQ(card->ActiveSelf(), c.name != nullptr);
+        if (c.name) {
+            EXPECT_EQ(TextOf(*card->FindChild("Name")), c.shown);
+            EXPECT_EQ(TextOf(*card->FindChild("Level")), "LEVEL 8");
+            EXPECT_FLOAT_EQ(card->GetComponent<engine::CanvasGroup>()->Alpha, 1.0f);
+            auto* band = card->GetComponent<engine::RectTransform>();
+            EXPECT_EQ(engine::UiSystem::Of(World()).HitTest(band->ScreenRect().Center()), nullptr);
+        }
+        Step(90);
+        EXPECT_FALSE(card->ActiveSelf());
+
+        engine::Object* screens = World().FindObject("Screens");
+        ASSERT_NE(screens, nullptr);
+        for (const char* end : {"Win", "Game Over"}) {
+            engine::Object* screen = screens->FindChild(end);
+            ASSERT_NE(screen, nullptr) << end;
+            screen->SetActive(true);
+            Step();
+            EXPECT_EQ(TextOf(*screen->FindChild("Card/Level Name")), c.shown) << end;
+        }
+    }
 }
 
 }  // namespace
