@@ -14,9 +14,9 @@
 // is warned about by content validation.
 class LevelTitle : public engine::Component {
   public:
-    // Content limit of Name: a short title that fits one line of the title card
-    // (its capitals at their size on a 1080-unit-wide canvas).
-    static constexpr std::size_t kMaxNameBytes = 24;
+    // Content limit of Name: a short title. Twenty capitals of the title card's
+    // size fill about 900 of the canvas's 1080 units; texts are never shrunk.
+    static constexpr std::size_t kMaxNameBytes = 20;
 
     std::string Name;
 };

@@ -64,7 +64,7 @@ TEST_F(GameUiContentCheck, MalformedFieldsAreErrorsAtTheirPlace) {
         {R"({"type": "LevelIconScript", "Index": "first"})", "/objects/0/components/0/Index",
          "expected a whole number"},
         {R"({"type": "LevelTitle", "Name": "The Longest Name Of Them All"})",
-         "/objects/0/components/0/Name", "at most 24"},
+         "/objects/0/components/0/Name", "at most 20"},
         {R"({"type": "LevelTitleCard", "HoldSeconds": -1})", "/objects/0/components/0/HoldSeconds",
          "from 0 to 10"},
     };

@@ -43,7 +43,8 @@ TEST_F(LevelName, TheNameTextWritesTheScenesNameInCapitalsOrNothing) {
         {"Hunter's Lodge", "HUNTER'S LODGE"},
         {"pier 9", "PIER 9"},
         // Latin-1 small letters are raised; the division sign and the sharp s have no capital.
-        {"Caf\u00e9 \u00fe\u00e0 stra\u00dfe 1\u00f72", "CAF\u00c9 \u00de\u00c0 STRA\u00dfE 1\u00f72"},
+        {"Caf\u00e9 \u00fe\u00e0 stra\u00dfe 1\u00f72",
+         "CAF\u00c9 \u00de\u00c0 STRA\u00dfE 1\u00f72"},
         {"\u65e5\u672c", "\u65e5\u672c"},  // other characters pass whole
         {"", ""},
         {nullptr, ""},
