@@ -630,15 +630,25 @@ void Simulation::Step(float seconds) {
     impl_->world.EndSweeps(impl_->sweepers);
 }
 
-void Simulation::CollectTouches(std::vector<Touch>& out) const {
-    btDispatcher& dispatcher = impl_->dispatcher;
+bool Simulation::CollectTouches(std::vector<Touch>& out, bool leave_out_resting) {
+    SimDispatcher& dispatcher = impl_->dispatcher;
+    // Pairs left out before must all be read again when one of them may have
+    // ended: its contacts were cleared, or one of its sides woke up.
+    leave_out_resting = leave_out_resting && !dispatcher.RestingLost() && !impl_->world.woke;
+    dispatcher.ResetRestingLost();
+    impl_->world.woke = false;
     int count = dispatcher.getNumManifolds();
     for (int m = 0; m < count; ++m) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         int points = manifold->getNumContacts();
         if (points == 0) continue;
         const SimObject* a = ObjectOf(manifold->getBody0());
         const SimObject* b = ObjectOf(manifold->getBody1());
+        if (leave_out_resting && !ActiveInStep(*a) && !ActiveInStep(*b)) {
+            dispatcher.MarkResting(*manifold);
+            continue;
+        }
+        dispatcher.Unmark(*manifold);
         if (!a->compound && !b->compound) {
             bool deep = false;
             for (int p = 0; p < points && !deep; ++p)
@@ -668,6 +678,11 @@ void Simulation::CollectTouches(std::vector<Touch>& out) const {
             out.push_back({a->user, b->user, pairs[i].child_a, pairs[i].child_b, m, pairs[i].deep});
     }
     impl_->dispatcher.CollectTouches(out);
+    return leave_out_resting;
+}
+
+bool Simulation::ActiveInLastStep(const SimObject* object) const {
+    return ActiveInStep(*object);
 }
 
 int Simulation::ReadPoints(const Touch& touch, std::span<TouchPoint> out) const {

@@ -63,18 +63,33 @@ void PhysicsState::FillContact(const PairCandidate& pair, PhysicsEvent& event) c
     event.point_count = count;
 }
 
+bool PhysicsState::ActiveInLastStep(uint32_t collider_slot) const {
+    const ColliderRecord& record = colliders[collider_slot];
+    const SimObject* object = record.own;
+    if (!object && record.body != kNoSlot) object = bodies[record.body].sim;
+    return !object || sim.ActiveInLastStep(object);
+}
+
+// Pairs at rest (both sides asleep, or asleep on a static collider) are left out
+// of the collect: the library did not touch their contacts, so they go on as
+// they were without being read again. When one of those may have ended since,
+// every pair is read once more.
 void PhysicsState::FindEvents() {
     touches.clear();
-    sim.CollectTouches(touches);
+    bool left_out = sim.CollectTouches(touches, true);
+    if (!left_out) pairs.WakeResting();
     AddTouchCandidates();
     entered.clear();
     exited.clear();
+    PairTracker::Resting resting = [this](const PairCandidate& pair) {
+        return !ActiveInLastStep(pair.slot_a) && !ActiveInLastStep(pair.slot_b);
+    };
     pairs.Finish(
         [this](uint32_t slot, uint32_t id) {
             return slot < colliders.size() && colliders[slot].collider &&
                    colliders[slot].id == id && colliders[slot].bound;
         },
-        entered, exited);
+        left_out ? &resting : nullptr, entered, exited);
     // Read everything now: a delivered hook may change what the simulation holds.
     events.clear();
     for (const PairCandidate& pair : entered) {

@@ -200,6 +200,9 @@ struct PhysicsState {
     void RefreshWriteOrder();
 
     void AddTouchCandidates();
+    // Whether the simulated object of the collider in `collider_slot` was active
+    // in the last step (true without one: never taken for resting).
+    bool ActiveInLastStep(uint32_t collider_slot) const;
     PhysicsEvent MakeEvent(const PairCandidate& pair, PhysicsEvent::Kind kind) const;
     void FillContact(const PairCandidate& pair, PhysicsEvent& event) const;
 };
