@@ -58,6 +58,12 @@ void Transform::SetLocalScale(Vec3 scale) {
     MarkDirty();
 }
 
+void Transform::SetLocalPositionAndRotation(Vec3 position, Quat rotation) {
+    local_position_ = position;
+    local_rotation_ = glm::normalize(rotation);
+    MarkDirty();
+}
+
 void Transform::SetLocalPlacement(Vec3 position, Quat rotation, Vec3 scale) {
     local_position_ = position;
     local_rotation_ = glm::normalize(rotation);

@@ -33,6 +33,8 @@ class Transform {
     void SetLocalScale(Vec3 scale);
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(FromEuler(degrees)); }
     void SetLocalPlacement(Vec3 position, Quat rotation, Vec3 scale);
+    // SetLocalPosition and SetLocalRotation at once (one walk of the descendants).
+    void SetLocalPositionAndRotation(Vec3 position, Quat rotation);
 
     Vec3 Position() const;
     Quat Rotation() const;

@@ -56,8 +56,9 @@ struct SimObject {
     std::size_t index = 0;  // in Simulation::Impl::objects
     BodyParams params;
     std::vector<ShapeDesc> descs;
-    // Shapes before the object: the object holds raw pointers to them.
-    std::vector<std::unique_ptr<btConvexShape>> children;
+    // Shapes before the object: the object holds raw pointers to them. Shared
+    // with every other object that has a shape of the same size (ShapeCache).
+    std::vector<std::shared_ptr<btConvexShape>> children;
     std::unique_ptr<btCompoundShape> compound;  // unless exactly one unoffset shape
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* body = nullptr;  // `object` when it is a rigid body

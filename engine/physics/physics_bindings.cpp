@@ -144,6 +144,7 @@ void PhysicsState::AddBody(RigidBody& body) {
     registrations_changed = true;
     uint32_t slot = Allocate(bodies, free_bodies);
     bodies[slot].body = &body;
+    bodies[slot].transform = &body.GetTransform();
     bodies[slot].id = next_id++;
     body.link_.world = &owner;
     body.link_.slot = slot;

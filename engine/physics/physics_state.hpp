@@ -33,6 +33,7 @@ class Collider;
 class Joint;
 class Object;
 class PhysicsWorld;
+class Transform;
 
 namespace detail {
 
@@ -66,7 +67,8 @@ struct ColliderRecord {
 };
 
 struct BodyRecord {
-    RigidBody* body = nullptr;  // null: a free slot
+    RigidBody* body = nullptr;       // null: a free slot
+    Transform* transform = nullptr;  // the body's object's, while `body` is set
     uint32_t id = 0;
     SimObject* sim = nullptr;
     std::vector<uint32_t> shapes;    // solid collider slots, in shape order

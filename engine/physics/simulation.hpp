@@ -127,6 +127,8 @@ class Simulation {
     // Puts a dynamic body somewhere else, keeping its velocity.
     void Teleport(SimObject* object, Pose pose);
     Pose GetPose(const SimObject* object) const;
+    // Starts fetching what GetPose and IsAwake read (a hint; no effect otherwise).
+    void Prefetch(const SimObject* object) const;
     bool IsAwake(const SimObject* object) const;
     void WakeUp(SimObject* object);
     void Sleep(SimObject* object);
