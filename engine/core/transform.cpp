@@ -170,6 +170,13 @@ Mat4 Transform::WorldToLocal() const {
     return glm::inverse(LocalToWorld());
 }
 
+void Transform::Prefetch() const {
+    const char* self = reinterpret_cast<const char*>(this);
+    for (std::size_t at = 0; at < sizeof(Transform); at += 64)
+        __builtin_prefetch(self + at);
+    __builtin_prefetch(&owner_->children_);
+}
+
 uint64_t Transform::ChangeCount() const {
     // Reading cleans the cache, so the next change of any ancestor counts again.
     Refresh();

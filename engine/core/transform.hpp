@@ -70,6 +70,11 @@ class Transform {
     // Increases whenever this transform's world placement may have changed.
     uint64_t ChangeCount() const;
 
+    // Starts fetching what setting and reading this transform touch: its values
+    // and its object's list of children. A hint for loops over many transforms
+    // scattered in memory; no effect otherwise.
+    void Prefetch() const;
+
   private:
     friend class Object;
     friend class World;

@@ -87,19 +87,20 @@ class PairTracker {
         std::size_t mask_ = 0;
     };
 
-    void Merge();
+    static void MergeInto(PairCandidate& merged, const PairCandidate& next);
 
     std::vector<PairCandidate> candidates_;
-    std::vector<PairCandidate> merged_;
-    Index merged_index_;
+    std::vector<PairCandidate> fresh_;  // this step's candidates of no known pair, merged
+    Index fresh_index_;
     std::vector<PairCandidate> previous_;
     Index previous_index_;
-    std::vector<uint8_t> seen_;  // per previous pair: found again this step
+    std::vector<int> seen_;  // per previous pair: its place in kept_ this step, or -1
     std::vector<PairCandidate> kept_;
-    // Set aside, never also in previous_; woken_ per resting pair: reported again.
+    // Set aside, never also in previous_; woken_ per resting pair: its place in
+    // kept_ once reported again, or -1.
     std::vector<PairCandidate> resting_;
     Index resting_index_;
-    std::vector<uint8_t> woken_;
+    std::vector<int> woken_;
 };
 
 }  // namespace engine::detail

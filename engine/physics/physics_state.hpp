@@ -202,6 +202,7 @@ struct PhysicsState {
     void RefreshWriteOrder();
 
     void AddTouchCandidates();
+    void PrefetchSide(SimUser user, int child, int stage) const;
     // Whether the simulated object of the collider in `collider_slot` was active
     // in the last step (true without one: never taken for resting).
     bool ActiveInLastStep(uint32_t collider_slot) const;

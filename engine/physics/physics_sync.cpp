@@ -166,11 +166,12 @@ void PhysicsState::WriteBack() {
         if (i + kFar < count) {
             const BodyRecord& far = bodies[write_order[i + kFar]];
             __builtin_prefetch(far.sim);
-            __builtin_prefetch(far.transform);
+            __builtin_prefetch(far.transform);  // its first line: the object's address
         }
         if (i + kNear < count) {
             const BodyRecord& near = bodies[write_order[i + kNear]];
             if (near.sim) sim.Prefetch(near.sim);
+            if (near.transform) near.transform->Prefetch();
         }
         BodyRecord& record = bodies[write_order[i]];
         if (!record.sim || record.kinematic) continue;
