@@ -98,7 +98,7 @@ bool IsUnoffset(const ShapeDesc& desc) {
 // size (as the library means shapes to be used: they hold no per-object state).
 // Hundreds of equal boxes then cost the collision pass one shape's memory
 // instead of hundreds. A shape is made once and dropped when no object holds it
-// any longer (swept out as the cache grows).
+// any longer (dropped as the cache grows).
 class ShapeCache {
   public:
     std::shared_ptr<btConvexShape> Get(const ShapeDesc& desc) {
@@ -107,7 +107,7 @@ class ShapeCache {
         key.rotation = kIdentity;
         auto found = shapes_.find(key);
         if (found != shapes_.end()) return found->second;
-        if (shapes_.size() >= sweep_at_) Sweep();
+        if (shapes_.size() >= drop_at_) DropUnused();
         std::shared_ptr<btConvexShape> made(MakeShape(key));
         shapes_.emplace(key, made);
         return made;
@@ -125,13 +125,13 @@ class ShapeCache {
         }
     };
 
-    void Sweep() {
+    void DropUnused() {
         std::erase_if(shapes_, [](const auto& entry) { return entry.second.use_count() == 1; });
-        sweep_at_ = std::max<std::size_t>(64, shapes_.size() * 2);
+        drop_at_ = std::max<std::size_t>(64, shapes_.size() * 2);
     }
 
     std::unordered_map<ShapeDesc, std::shared_ptr<btConvexShape>, Hash> shapes_;
-    std::size_t sweep_at_ = 64;
+    std::size_t drop_at_ = 64;
 };
 
 }  // namespace
