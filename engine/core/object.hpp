@@ -107,6 +107,7 @@ class Object {
     friend class World;
     friend class Scene;
     friend class ObjectTemplate;
+    friend class Transform;  // Transform::Prefetch
 
     Object(World& world, std::string name);
     void SetSceneRecursive(Scene* scene);

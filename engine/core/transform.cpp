@@ -58,6 +58,12 @@ void Transform::SetLocalScale(Vec3 scale) {
     MarkDirty();
 }
 
+void Transform::SetLocalPositionAndRotation(Vec3 position, Quat rotation) {
+    local_position_ = position;
+    local_rotation_ = glm::normalize(rotation);
+    MarkDirty();
+}
+
 void Transform::SetLocalPlacement(Vec3 position, Quat rotation, Vec3 scale) {
     local_position_ = position;
     local_rotation_ = glm::normalize(rotation);
@@ -162,6 +168,13 @@ const Mat4& Transform::LocalToWorld() const {
 
 Mat4 Transform::WorldToLocal() const {
     return glm::inverse(LocalToWorld());
+}
+
+void Transform::Prefetch() const {
+    const char* self = reinterpret_cast<const char*>(this);
+    for (std::size_t at = 0; at < sizeof(Transform); at += 64)
+        __builtin_prefetch(self + at);
+    __builtin_prefetch(&owner_->children_);
 }
 
 uint64_t Transform::ChangeCount() const {

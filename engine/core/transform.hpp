@@ -33,6 +33,8 @@ class Transform {
     void SetLocalScale(Vec3 scale);
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(FromEuler(degrees)); }
     void SetLocalPlacement(Vec3 position, Quat rotation, Vec3 scale);
+    // SetLocalPosition and SetLocalRotation at once (one walk of the descendants).
+    void SetLocalPositionAndRotation(Vec3 position, Quat rotation);
 
     Vec3 Position() const;
     Quat Rotation() const;
@@ -67,6 +69,11 @@ class Transform {
     Mat4 WorldToLocal() const;
     // Increases whenever this transform's world placement may have changed.
     uint64_t ChangeCount() const;
+
+    // Starts fetching what setting and reading this transform touch: its values
+    // and its object's list of children. A hint for loops over many transforms
+    // scattered in memory; no effect otherwise.
+    void Prefetch() const;
 
   private:
     friend class Object;

@@ -56,8 +56,9 @@ struct SimObject {
     std::size_t index = 0;  // in Simulation::Impl::objects
     BodyParams params;
     std::vector<ShapeDesc> descs;
-    // Shapes before the object: the object holds raw pointers to them.
-    std::vector<std::unique_ptr<btConvexShape>> children;
+    // Shapes before the object: the object holds raw pointers to them. Shared
+    // with every other object that has a shape of the same size (ShapeCache).
+    std::vector<std::shared_ptr<btConvexShape>> children;
     std::unique_ptr<btCompoundShape> compound;  // unless exactly one unoffset shape
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* body = nullptr;  // `object` when it is a rigid body
@@ -101,6 +102,15 @@ inline SimObject* ObjectOf(const btBroadphaseProxy* proxy) {
     return ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
+// Whether the object was active in the last step's collision pass. The library
+// tests a pair only when one side is active then: a pair of two objects that
+// were not keeps its contact points exactly as they were. Dynamic bodies record
+// it as their bounds are updated (SimWorld::updateAabbs); static objects never
+// wake, kinematic bodies and triggers never sleep.
+inline bool ActiveInStep(const SimObject& o) {
+    return o.group == SimGroup::Dynamic ? o.was_awake : o.object->isActive();
+}
+
 class TriggerPair;
 
 // The dispatcher: trigger pairs get an overlap test of their own (no contact
@@ -122,7 +132,31 @@ class SimDispatcher final : public btCollisionDispatcher {
     // The shapes of trigger pairs that overlap (or were crossed in the last step).
     void CollectTouches(std::vector<Touch>& out) const;
 
+    // Manifolds of resting pairs (both sides inactive in the step) are left out
+    // of a collect and marked. When a marked one is cleared or released, a pair
+    // left out may have ended; when one with points is, a pair read at the last
+    // collect may have ended without either side being active, which is not
+    // resting either. Either way the next collect reads every manifold.
+    static constexpr int kRestingMark = 0x52455354;
+    void MarkResting(btPersistentManifold& manifold) { manifold.m_companionIdA = kRestingMark; }
+    void Unmark(btPersistentManifold& manifold) { manifold.m_companionIdA = 0; }
+    bool RestingLost() const { return resting_lost_; }
+    void ResetRestingLost() { resting_lost_ = false; }
+    void releaseManifold(btPersistentManifold* manifold) override {
+        Notice(*manifold);
+        btCollisionDispatcher::releaseManifold(manifold);
+    }
+    void clearManifold(btPersistentManifold* manifold) override {
+        Notice(*manifold);
+        btCollisionDispatcher::clearManifold(manifold);
+    }
+
   private:
+    void Notice(const btPersistentManifold& manifold) {
+        if (manifold.m_companionIdA == kRestingMark || manifold.getNumContacts() > 0)
+            resting_lost_ = true;
+    }
+    bool resting_lost_ = false;
     friend class TriggerPair;
     TriggerPair* first_ = nullptr;
     TriggerPair* last_ = nullptr;
@@ -138,6 +172,9 @@ class SimWorld final : public btDiscreteDynamicsWorld {
     // moved, and the sweeps of the trigger pairs that do not overlap now.
     void BeginSweeps(std::span<SimObject* const> sweepers);
     void EndSweeps(std::span<SimObject* const> sweepers);
+    // A dynamic body was active in a step after one it was not active in, since
+    // the flag was last reset: resting pairs may have lost a sleeping side.
+    bool woke = false;
 };
 
 }  // namespace engine::detail

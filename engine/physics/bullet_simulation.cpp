@@ -13,10 +13,12 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <unordered_map>
 
 #include "engine/physics/bullet_internals.hpp"
 
@@ -92,6 +94,46 @@ bool IsUnoffset(const ShapeDesc& desc) {
     return desc.position == Vec3(0.0f) && desc.rotation == kIdentity;
 }
 
+// One library shape per size, shared by every object that has a shape of that
+// size (as the library means shapes to be used: they hold no per-object state).
+// Hundreds of equal boxes then cost the collision pass one shape's memory
+// instead of hundreds. A shape is made once and dropped when no object holds it
+// any longer (dropped as the cache grows).
+class ShapeCache {
+  public:
+    std::shared_ptr<btConvexShape> Get(const ShapeDesc& desc) {
+        ShapeDesc key = desc;
+        key.position = Vec3(0.0f);
+        key.rotation = kIdentity;
+        auto found = shapes_.find(key);
+        if (found != shapes_.end()) return found->second;
+        if (shapes_.size() >= drop_at_) DropUnused();
+        std::shared_ptr<btConvexShape> made(MakeShape(key));
+        shapes_.emplace(key, made);
+        return made;
+    }
+
+  private:
+    struct Hash {
+        std::size_t operator()(const ShapeDesc& d) const {
+            auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+            uint64_t h = static_cast<uint64_t>(d.kind) * 31 + static_cast<uint64_t>(d.axis);
+            for (float f : {d.half_extents.x, d.half_extents.y, d.half_extents.z, d.radius,
+                            d.cylinder_height})
+                h = (h ^ bits(f)) * 0x9E3779B97F4A7C15ull;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+
+    void DropUnused() {
+        std::erase_if(shapes_, [](const auto& entry) { return entry.second.use_count() == 1; });
+        drop_at_ = std::max<std::size_t>(64, shapes_.size() * 2);
+    }
+
+    std::unordered_map<ShapeDesc, std::shared_ptr<btConvexShape>, Hash> shapes_;
+    std::size_t drop_at_ = 64;
+};
+
 }  // namespace
 
 struct Simulation::Impl {
@@ -102,6 +144,7 @@ struct Simulation::Impl {
         }
     };
 
+    ShapeCache shapes;  // first: objects and their compounds point into it
     btDefaultCollisionConfiguration configuration;
     SimDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -178,7 +221,7 @@ struct Simulation::Impl {
         o.descs.assign(descs.begin(), descs.end());
         o.children.clear();
         for (const ShapeDesc& desc : descs)
-            o.children.push_back(MakeShape(desc));
+            o.children.push_back(shapes.Get(desc));
         if (descs.size() == 1 && IsUnoffset(descs[0])) {
             o.compound.reset();
             return;
@@ -306,6 +349,20 @@ struct ShapePairPoints {
     int child_b;
     bool deep;
 };
+
+// Where CollectTouches reads: a manifold's first point and its tail (the two
+// objects and the point count); an object's user pointer.
+void PrefetchManifold(const btPersistentManifold& manifold) {
+    const char* first = reinterpret_cast<const char*>(&manifold.getContactPoint(0));
+    __builtin_prefetch(first + 64);
+    __builtin_prefetch(first + MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint));
+}
+
+void PrefetchUser(const btCollisionObject* object) {
+    // The user pointer sits some 290 bytes in (after the transforms, the shape
+    // and the activation state); a hint, so near enough does.
+    __builtin_prefetch(reinterpret_cast<const char*>(object) + 288);
+}
 
 bool IsDeep(const btManifoldPoint& point) {
     return point.getDistance() <= 0.0f || point.getAppliedImpulse() > 0.0f;
@@ -471,7 +528,7 @@ void Simulation::Destroy(SimObject* object) {
 
 void Simulation::SetShapes(SimObject* object, std::span<const ShapeDesc> shapes) {
     // The old shapes must outlive the proxy refresh that drops the pairs using them.
-    std::vector<std::unique_ptr<btConvexShape>> old_children = std::move(object->children);
+    std::vector<std::shared_ptr<btConvexShape>> old_children = std::move(object->children);
     std::unique_ptr<btCompoundShape> old_compound = std::move(object->compound);
     impl_->BuildShapes(*object, shapes);
     object->object->setCollisionShape(object->RootShape());
@@ -561,6 +618,14 @@ Pose Simulation::GetPose(const SimObject* object) const {
     return FromBt(object->object->getWorldTransform());
 }
 
+void Simulation::Prefetch(const SimObject* object) const {
+    // The world transform at the start, the activation state some 250 bytes in.
+    const char* at = reinterpret_cast<const char*>(object->object.get());
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 248);
+}
+
 bool Simulation::IsAwake(const SimObject* object) const {
     return object->object->isActive();
 }
@@ -630,15 +695,35 @@ void Simulation::Step(float seconds) {
     impl_->world.EndSweeps(impl_->sweepers);
 }
 
-void Simulation::CollectTouches(std::vector<Touch>& out) const {
-    btDispatcher& dispatcher = impl_->dispatcher;
+bool Simulation::CollectTouches(std::vector<Touch>& out, bool leave_out_resting) {
+    SimDispatcher& dispatcher = impl_->dispatcher;
+    // Pairs left out before must all be read again when one of them may have
+    // ended: its contacts were cleared, or one of its sides woke up.
+    leave_out_resting = leave_out_resting && !dispatcher.RestingLost() && !impl_->world.woke;
+    dispatcher.ResetRestingLost();
+    impl_->world.woke = false;
     int count = dispatcher.getNumManifolds();
+    // Manifolds lie apart in memory, and so do the objects they name: each is
+    // fetched a few manifolds ahead (the objects once the manifold is at hand).
+    constexpr int kNear = 2;
+    constexpr int kFar = 6;
     for (int m = 0; m < count; ++m) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        if (m + kFar < count) PrefetchManifold(*dispatcher.getManifoldByIndexInternal(m + kFar));
+        if (m + kNear < count) {
+            const btPersistentManifold* near = dispatcher.getManifoldByIndexInternal(m + kNear);
+            PrefetchUser(near->getBody0());
+            PrefetchUser(near->getBody1());
+        }
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         int points = manifold->getNumContacts();
         if (points == 0) continue;
         const SimObject* a = ObjectOf(manifold->getBody0());
         const SimObject* b = ObjectOf(manifold->getBody1());
+        if (leave_out_resting && !ActiveInStep(*a) && !ActiveInStep(*b)) {
+            dispatcher.MarkResting(*manifold);
+            continue;
+        }
+        dispatcher.Unmark(*manifold);
         if (!a->compound && !b->compound) {
             bool deep = false;
             for (int p = 0; p < points && !deep; ++p)
@@ -668,6 +753,11 @@ void Simulation::CollectTouches(std::vector<Touch>& out) const {
             out.push_back({a->user, b->user, pairs[i].child_a, pairs[i].child_b, m, pairs[i].deep});
     }
     impl_->dispatcher.CollectTouches(out);
+    return leave_out_resting;
+}
+
+bool Simulation::ActiveInLastStep(const SimObject* object) const {
+    return ActiveInStep(*object);
 }
 
 int Simulation::ReadPoints(const Touch& touch, std::span<TouchPoint> out) const {

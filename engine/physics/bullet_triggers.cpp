@@ -259,6 +259,7 @@ void SimWorld::updateAabbs() {
         bool awake = object->isActive();
         if (!MovesByHand(o)) {
             if (awake || o.was_awake) ++o.motion;
+            woke = woke || (awake && !o.was_awake);
             o.was_awake = awake;
             if (awake) updateSingleAabb(object);
             continue;

@@ -10,6 +10,12 @@
 //
 // Thousands of pairs persist from step to step, so the comparison goes through
 // hash indices rather than sorting them all; only the few changes are sorted.
+//
+// Resting pairs (both sides asleep, their contacts standing as they were) are
+// not reported step after step: a pair of the last step that is missing now and
+// said to rest is set aside, unchanged, and costs nothing until it is reported
+// again (it goes on, no entry) or the caller wakes every resting pair so that
+// each must be reported again to go on.
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +46,8 @@ class PairTracker {
   public:
     // Says whether the collider in `slot` with `id` is still in the simulation.
     using Alive = std::function<bool(uint32_t slot, uint32_t id)>;
+    // Says whether a pair missing this step rests (was left out on purpose).
+    using Resting = std::function<bool(const PairCandidate& pair)>;
 
     // Orders the two sides by id.
     static PairCandidate Make(uint32_t id_0, uint32_t slot_0, uint32_t id_1, uint32_t slot_1,
@@ -47,12 +55,17 @@ class PairTracker {
 
     void Add(const PairCandidate& candidate) { candidates_.push_back(candidate); }
 
-    // Ends the step: compares this step's candidates with the pairs of the last one.
-    // Pairs with a collider that is no longer alive end silently.
-    void Finish(const Alive& alive, std::vector<PairCandidate>& entered,
+    // Ends the step: compares this step's candidates with the pairs of the last one
+    // and the resting ones. Pairs with a collider that is no longer alive end
+    // silently; missing pairs that rest (when `resting` is given) are set aside.
+    void Finish(const Alive& alive, const Resting* resting, std::vector<PairCandidate>& entered,
                 std::vector<PairCandidate>& exited);
+    // Every resting pair must be reported at the next Finish to go on.
+    void WakeResting();
 
-    std::size_t Count() const { return previous_.size(); }
+    // Pairs that touch, resting ones included.
+    std::size_t Count() const { return previous_.size() + resting_.size(); }
+    std::size_t RestingCount() const { return resting_.size(); }
     void Clear();
 
   private:
@@ -61,6 +74,8 @@ class PairTracker {
       public:
         // Empty, with room for `count` pairs.
         void Reset(std::size_t count);
+        // Room for `count` pairs without allocating.
+        void Reserve(std::size_t count);
         void Build(const std::vector<PairCandidate>& pairs);
         // The position of a pair like `pair` in `pairs`, or -1.
         int Find(const std::vector<PairCandidate>& pairs, const PairCandidate& pair) const;
@@ -72,15 +87,20 @@ class PairTracker {
         std::size_t mask_ = 0;
     };
 
-    void Merge();
+    static void MergeInto(PairCandidate& merged, const PairCandidate& next);
 
     std::vector<PairCandidate> candidates_;
-    std::vector<PairCandidate> merged_;
-    Index merged_index_;
+    std::vector<PairCandidate> fresh_;  // this step's candidates of no known pair, merged
+    Index fresh_index_;
     std::vector<PairCandidate> previous_;
     Index previous_index_;
-    std::vector<uint8_t> seen_;  // per previous pair: found again this step
+    std::vector<int> seen_;  // per previous pair: its place in kept_ this step, or -1
     std::vector<PairCandidate> kept_;
+    // Set aside, never also in previous_; woken_ per resting pair: its place in
+    // kept_ once reported again, or -1.
+    std::vector<PairCandidate> resting_;
+    Index resting_index_;
+    std::vector<int> woken_;
 };
 
 }  // namespace engine::detail

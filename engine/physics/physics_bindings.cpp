@@ -18,6 +18,8 @@ namespace engine::detail {
 namespace {
 
 constexpr float kMinMass = 1e-4f;             // kilograms
+constexpr uint32_t kFetchFar = 8;             // records ahead: a component's storage
+constexpr uint32_t kFetchNear = 4;            // records ahead: its object's
 constexpr float kDefaultSweptRadius = 0.05f;  // metres, for a continuous body without shapes
 
 // A record as new, keeping the storage of its lists.
@@ -144,6 +146,7 @@ void PhysicsState::AddBody(RigidBody& body) {
     registrations_changed = true;
     uint32_t slot = Allocate(bodies, free_bodies);
     bodies[slot].body = &body;
+    bodies[slot].transform = &body.GetTransform();
     bodies[slot].id = next_id++;
     body.link_.world = &owner;
     body.link_.slot = slot;
@@ -311,8 +314,14 @@ void PhysicsState::Flush() {
     registrations_changed = false;
 }
 
+// The two passes below read every body's and collider's fields each step: the
+// components are fetched a few records ahead, their objects once the component
+// is at hand.
 void PhysicsState::ReconcileBodies() {
     for (uint32_t slot = 0; slot < bodies.size(); ++slot) {
+        if (slot + kFetchFar < bodies.size()) __builtin_prefetch(bodies[slot + kFetchFar].body);
+        if (slot + kFetchNear < bodies.size() && bodies[slot + kFetchNear].body)
+            __builtin_prefetch(&bodies[slot + kFetchNear].body->GetObject());
         BodyRecord& record = bodies[slot];
         if (!record.body || !record.sim) continue;
         if (ReadFields(*record.body) != record.fields) ApplyFields(slot);
@@ -405,6 +414,10 @@ float PhysicsState::InnerRadiusOf(const BodyRecord& record) const {
 
 void PhysicsState::ReconcileColliders() {
     for (uint32_t slot = 0; slot < colliders.size(); ++slot) {
+        if (slot + kFetchFar < colliders.size())
+            __builtin_prefetch(colliders[slot + kFetchFar].collider);
+        if (slot + kFetchNear < colliders.size() && colliders[slot + kFetchNear].collider)
+            colliders[slot + kFetchNear].collider->GetObject().transform.Prefetch();
         ColliderRecord& record = colliders[slot];
         if (!record.collider) continue;
         Collider& collider = *record.collider;

@@ -1,6 +1,8 @@
 // From the simulation's contact manifolds (and the sweeps) to the events of a
 // step, and their delivery.
 
+#include <algorithm>
+
 #include "engine/physics/collider.hpp"
 #include "engine/physics/joints.hpp"
 #include "engine/physics/physics_state.hpp"
@@ -16,8 +18,34 @@ void PhysicsState::BreakJoints() {
     }
 }
 
+// Each side of a touch leads through its body's record and shape list to its
+// collider's record, three places apart in memory for every touch: each is
+// fetched a few touches ahead of its use, once the one before it is at hand.
+void PhysicsState::PrefetchSide(SimUser user, int child, int stage) const {
+    if (!user.is_body) {
+        if (stage == 0) __builtin_prefetch(&colliders[user.slot]);
+        return;
+    }
+    const BodyRecord& body = bodies[user.slot];
+    if (stage == 0) {
+        __builtin_prefetch(&body);
+    } else if (stage == 1) {
+        __builtin_prefetch(body.shapes.data() + std::max(child, 0));
+    } else {
+        uint32_t slot = ColliderSlot({user, child});
+        if (slot != kNoSlot) __builtin_prefetch(&colliders[slot]);
+    }
+}
+
 void PhysicsState::AddTouchCandidates() {
+    constexpr std::array<std::size_t, 3> kAhead = {9, 6, 3};
     for (std::size_t i = 0; i < touches.size(); ++i) {
+        for (int stage = 0; stage < 3; ++stage) {
+            if (i + kAhead[stage] >= touches.size()) continue;
+            const Touch& ahead = touches[i + kAhead[stage]];
+            PrefetchSide(ahead.a, ahead.child_a, stage);
+            PrefetchSide(ahead.b, ahead.child_b, stage);
+        }
         const Touch& touch = touches[i];
         uint32_t slot_a = ColliderSlot({touch.a, touch.child_a});
         uint32_t slot_b = ColliderSlot({touch.b, touch.child_b});
@@ -63,18 +91,33 @@ void PhysicsState::FillContact(const PairCandidate& pair, PhysicsEvent& event) c
     event.point_count = count;
 }
 
+bool PhysicsState::ActiveInLastStep(uint32_t collider_slot) const {
+    const ColliderRecord& record = colliders[collider_slot];
+    const SimObject* object = record.own;
+    if (!object && record.body != kNoSlot) object = bodies[record.body].sim;
+    return !object || sim.ActiveInLastStep(object);
+}
+
+// Pairs at rest (both sides asleep, or asleep on a static collider) are left out
+// of the collect: the library did not touch their contacts, so they go on as
+// they were without being read again. When one of those may have ended since,
+// every pair is read once more.
 void PhysicsState::FindEvents() {
     touches.clear();
-    sim.CollectTouches(touches);
+    bool left_out = sim.CollectTouches(touches, true);
+    if (!left_out) pairs.WakeResting();
     AddTouchCandidates();
     entered.clear();
     exited.clear();
+    PairTracker::Resting resting = [this](const PairCandidate& pair) {
+        return !ActiveInLastStep(pair.slot_a) && !ActiveInLastStep(pair.slot_b);
+    };
     pairs.Finish(
         [this](uint32_t slot, uint32_t id) {
             return slot < colliders.size() && colliders[slot].collider &&
                    colliders[slot].id == id && colliders[slot].bound;
         },
-        entered, exited);
+        left_out ? &resting : nullptr, entered, exited);
     // Read everything now: a delivered hook may change what the simulation holds.
     events.clear();
     for (const PairCandidate& pair : entered) {

@@ -33,6 +33,7 @@ class Collider;
 class Joint;
 class Object;
 class PhysicsWorld;
+class Transform;
 
 namespace detail {
 
@@ -66,7 +67,8 @@ struct ColliderRecord {
 };
 
 struct BodyRecord {
-    RigidBody* body = nullptr;  // null: a free slot
+    RigidBody* body = nullptr;       // null: a free slot
+    Transform* transform = nullptr;  // the body's object's, while `body` is set
     uint32_t id = 0;
     SimObject* sim = nullptr;
     std::vector<uint32_t> shapes;    // solid collider slots, in shape order
@@ -200,6 +202,10 @@ struct PhysicsState {
     void RefreshWriteOrder();
 
     void AddTouchCandidates();
+    void PrefetchSide(SimUser user, int child, int stage) const;
+    // Whether the simulated object of the collider in `collider_slot` was active
+    // in the last step (true without one: never taken for resting).
+    bool ActiveInLastStep(uint32_t collider_slot) const;
     PhysicsEvent MakeEvent(const PairCandidate& pair, PhysicsEvent::Kind kind) const;
     void FillContact(const PairCandidate& pair, PhysicsEvent& event) const;
 };

@@ -32,8 +32,7 @@ Mat4 LocalMatrix(const Transform& t) {
 void PlaceInWorld(Transform& transform, const Pose& pose) {
     const Object* parent = transform.GetObject().Parent();
     if (!parent) {
-        transform.SetLocalPosition(pose.position);
-        transform.SetLocalRotation(pose.rotation);
+        transform.SetLocalPositionAndRotation(pose.position, pose.rotation);
         return;
     }
     const Transform& frame = parent->transform;
@@ -43,8 +42,8 @@ void PlaceInWorld(Transform& transform, const Pose& pose) {
         return;
     }
     Quat inverse = glm::inverse(frame.Rotation());
-    transform.SetLocalPosition(inverse * (pose.position - frame.Position()) / scale.x);
-    transform.SetLocalRotation(inverse * pose.rotation);
+    transform.SetLocalPositionAndRotation(inverse * (pose.position - frame.Position()) / scale.x,
+                                          inverse * pose.rotation);
 }
 
 }  // namespace
@@ -75,7 +74,7 @@ void PhysicsState::PushTransforms(bool before_step) {
 }
 
 void PhysicsState::PushBody(BodyRecord& record, bool before_step) {
-    const Transform& transform = record.body->GetTransform();
+    const Transform& transform = *record.transform;
     uint64_t change = transform.ChangeCount();
     if (change != record.seen_change) {
         Pose pose = WorldPose(record.body->GetObject());
@@ -154,21 +153,34 @@ void PhysicsState::RefreshWriteOrder() {
 // Parents before children: a child's world pose is set through its parent's, so
 // the parent must already stand where the simulation put it. A sleeping body is
 // written too when a parent written before it dragged its transform along.
+//
+// Every awake body goes through here every step, and its record, simulated
+// object and transform lie apart in memory: they are fetched a few bodies ahead
+// (the simulated object's storage once its own address is at hand).
 void PhysicsState::WriteBack() {
     RefreshWriteOrder();
-    for (uint32_t slot : write_order) {
-        BodyRecord& record = bodies[slot];
+    constexpr std::size_t kNear = 4;
+    constexpr std::size_t kFar = 8;
+    std::size_t count = write_order.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kFar < count) {
+            const BodyRecord& far = bodies[write_order[i + kFar]];
+            __builtin_prefetch(far.sim);
+            __builtin_prefetch(far.transform);  // its first line: the object's address
+        }
+        if (i + kNear < count) {
+            const BodyRecord& near = bodies[write_order[i + kNear]];
+            if (near.sim) sim.Prefetch(near.sim);
+            if (near.transform) near.transform->Prefetch();
+        }
+        BodyRecord& record = bodies[write_order[i]];
         if (!record.sim || record.kinematic) continue;
         bool awake = sim.IsAwake(record.sim);
         bool was_awake = record.awake;
         record.awake = awake;
-        if (!awake && !was_awake &&
-            record.body->GetTransform().ChangeCount() == record.seen_change) {
-            continue;
-        }
-        Pose pose = sim.GetPose(record.sim);
-        Transform& transform = record.body->GetTransform();
-        PlaceInWorld(transform, pose);
+        Transform& transform = *record.transform;
+        if (!awake && !was_awake && transform.ChangeCount() == record.seen_change) continue;
+        PlaceInWorld(transform, sim.GetPose(record.sim));
         record.seen_change = transform.ChangeCount();
     }
 }

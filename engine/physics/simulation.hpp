@@ -127,6 +127,8 @@ class Simulation {
     // Puts a dynamic body somewhere else, keeping its velocity.
     void Teleport(SimObject* object, Pose pose);
     Pose GetPose(const SimObject* object) const;
+    // Starts fetching what GetPose and IsAwake read (a hint; no effect otherwise).
+    void Prefetch(const SimObject* object) const;
     bool IsAwake(const SimObject* object) const;
     void WakeUp(SimObject* object);
     void Sleep(SimObject* object);
@@ -148,7 +150,16 @@ class Simulation {
     void Step(float seconds);
     // Solid pairs with contact points, and trigger pairs that overlap or were
     // crossed by a sweep in the last step (those have no points: manifold -1).
-    void CollectTouches(std::vector<Touch>& out) const;
+    // With `leave_out_resting`, solid pairs whose two objects were both inactive
+    // in the step (ActiveInLastStep) are left out: their points stand as they
+    // were. Returns whether they were left out: not when a pair left out at an
+    // earlier collect may have ended since (its points were cleared: separated,
+    // removed, refiltered; or a dynamic body woke up), so that the caller sees
+    // every pair once and can tell which ended.
+    bool CollectTouches(std::vector<Touch>& out, bool leave_out_resting);
+    // Whether the object was active in the last step's collision pass (a
+    // static collider never is, a kinematic body or trigger always).
+    bool ActiveInLastStep(const SimObject* object) const;
     // Up to `out.size()` points of `touch`, with a and b as in the touch.
     int ReadPoints(const Touch& touch, std::span<TouchPoint> out) const;
 

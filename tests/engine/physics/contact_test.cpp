@@ -158,6 +158,108 @@ TEST_F(ContactTest, ARestingContactIsReportedOnce) {
     EXPECT_EQ(Log().size(), 5u);
 }
 
+// Contacts at rest: a crate asleep on the floor is not read step after step, yet
+// it must say again what it would have said had it been: nothing while it stays,
+// and a new entry once the contact has really ended and begins again.
+class RestingContactTest : public ContactTest {
+  protected:
+    // A crate on a floor, both listened to, stepped until the crate sleeps; the
+    // log is cleared.
+    void SetUp() override {
+        floor_ = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+        Listen(floor_);
+        crate_ = Box("Crate", {0, 0.55f, 0});
+        crate_body_ = Dynamic(crate_);
+        Listen(crate_);
+        SleepCrate();
+        ASSERT_EQ(Contacts().size(), 2u);
+        Log().clear();
+    }
+
+    void SleepCrate() {
+        for (int guard = 0; guard < 600 && !crate_body_->IsSleeping(); ++guard)
+            Steps(1);
+        ASSERT_TRUE(crate_body_->IsSleeping());
+    }
+
+    std::vector<std::string> CrateFloorContacts() {
+        std::vector<std::string> found;
+        for (const Delivery& d : Contacts())
+            if ((d.self == "Crate" && d.other == "Floor") ||
+                (d.self == "Floor" && d.other == "Crate"))
+                found.push_back(d.self);
+        return found;
+    }
+
+    Object* floor_ = nullptr;
+    Object* crate_ = nullptr;
+    RigidBody* crate_body_ = nullptr;
+};
+
+TEST_F(RestingContactTest, ACrateAsleepThenWokenWhereItLiesIsNotEnteredAgain) {
+    Steps(100);
+    EXPECT_TRUE(crate_body_->IsSleeping());
+    crate_body_->WakeUp();
+    Steps(5);
+    ASSERT_FALSE(crate_body_->IsSleeping());
+    crate_body_->Sleep();
+    Steps(5);
+    crate_body_->WakeUp();
+    Steps(5);
+    EXPECT_THAT(CrateFloorContacts(), testing::IsEmpty());
+}
+
+// A ball lands on the sleeping crate: the crate wakes, touches the ball for the
+// first time and still lies on the floor it never left.
+TEST_F(RestingContactTest, ABallWakingTheCrateIsTheOnlyNewContact) {
+    Object* ball = Sphere("Ball", {0, 1.6f, 0}, 0.3f);
+    Dynamic(ball);
+    Listen(ball);
+    Steps(60);
+    EXPECT_THAT(Contacts(),
+                testing::UnorderedElementsAre(Delivery{"Crate", "Crate", "Ball", "Ball"},
+                                              Delivery{"Ball", "Ball", "Crate", "Crate"}));
+}
+
+// The contact ends while the crate is not read (lifted away while it sleeps, or
+// the floor moved from under it and back): touching again is a new entry.
+struct EndedRest {
+    const char* name;
+    void (*end)(Object* floor, Object* crate, RigidBody* crate_body);
+};
+
+class RestingContactEndTest : public RestingContactTest,
+                              public testing::WithParamInterface<EndedRest> {};
+
+TEST_P(RestingContactEndTest, TouchingAgainIsANewEntry) {
+    GetParam().end(floor_, crate_, crate_body_);
+    Steps(40);
+    EXPECT_THAT(CrateFloorContacts(), testing::UnorderedElementsAre("Crate", "Floor"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RestingContactEndTest,
+    testing::Values(
+        // Teleported up: it wakes, leaves the floor and falls back on it.
+        EndedRest{"LiftedAndDropped",
+                  [](Object*, Object* crate, RigidBody*) {
+                      crate->transform.SetPosition({0, 2.0f, 0});
+                  }},
+        // The floor goes away and comes back while the crate sleeps on (it is
+        // not woken by a static collider moving); woken, it touches the floor anew.
+        EndedRest{"FloorMovedAwayAndBack",
+                  [](Object* floor, Object* crate, RigidBody* crate_body) {
+                      PhysicsWorld& physics = crate->GetWorld().System<PhysicsWorld>();
+                      floor->transform.SetPosition({0, -50.0f, 0});
+                      for (uint64_t end = physics.StepCount() + 30; physics.StepCount() < end;)
+                          crate->GetWorld().Frame();
+                      EXPECT_TRUE(crate_body->IsSleeping());
+                      floor->transform.SetPosition({0, -0.5f, 0});
+                      crate->GetWorld().Frame();
+                      crate_body->WakeUp();
+                  }}),
+    [](const testing::TestParamInfo<EndedRest>& info) { return info.param.name; });
+
 // Bullets at 150 m/s against 0.1 m walls, one per starting offset across a step's
 // travel (3 m), side by side in one world.
 class ThinWallTest : public PhysicsTest {

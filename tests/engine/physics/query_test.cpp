@@ -108,6 +108,40 @@ TEST_F(QueryTest, RaysHonourLayerMasksTriggersAndDistance) {
                 ElementsAreArray({"Near", "Enemy", "Player"}));
 }
 
+// Colliders of one size share their shape in the simulation: resizing one, of a
+// static collider or of a body, changes that one only, and a collider made at the
+// old size afterwards has the old size.
+TEST_F(QueryTest, ResizingOneOfSeveralEqualCollidersChangesThatOneOnly) {
+    std::vector<Object*> boxes;
+    for (int i = 0; i < 4; ++i)
+        boxes.push_back(Box("Box " + std::to_string(i), {i * 3.0f, 0, 0}));
+    Kinematic(boxes[2]);
+    Kinematic(boxes[3]);
+    // The height of the top face under a ray straight down at x.
+    auto top = [&](float x) {
+        std::optional<RaycastHit> hit = Physics().Raycast({x, 10, 0}, -kUp);
+        return hit ? 10.0f - hit->distance : -1.0f;
+    };
+    Step();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NEAR(top(i * 3.0f), 0.5f, 1e-3f) << i;
+
+    boxes[1]->GetComponent<BoxCollider>()->Size = {1, 3, 1};
+    boxes[3]->GetComponent<BoxCollider>()->Size = {1, 2, 1};
+    Box("Late", {12, 0, 0});
+    Step();
+    EXPECT_NEAR(top(0.0f), 0.5f, 1e-3f);
+    EXPECT_NEAR(top(3.0f), 1.5f, 1e-3f);
+    EXPECT_NEAR(top(6.0f), 0.5f, 1e-3f);
+    EXPECT_NEAR(top(9.0f), 1.0f, 1e-3f);
+    EXPECT_NEAR(top(12.0f), 0.5f, 1e-3f);
+
+    boxes[1]->GetComponent<BoxCollider>()->Size = Vec3(1.0f);
+    Step();
+    EXPECT_NEAR(top(3.0f), 0.5f, 1e-3f);
+    EXPECT_NEAR(top(9.0f), 1.0f, 1e-3f);
+}
+
 TEST_F(QueryTest, AHitSaysWhereWhatAndHowFar) {
     Object* near = Box("Near", {3, 0, 0});
     std::optional<RaycastHit> hit = Physics().Raycast({0, 0.2f, 0.1f}, {2, 0, 0});
