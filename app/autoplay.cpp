@@ -300,7 +300,12 @@ void AutoplayBot::OnFrame() {
         target_ = KeyOf(*nearest);
         ready_frame_ = std::max(ready_frame_, frame + Frames(kReactionMin, kReactionMax));
     }
-    if (frame < ready_frame_) return;
+    if (frame < ready_frame_) {
+        // Still finding the new mark: a player lifts the finger rather than keep an
+        // automatic weapon spraying at the old aim point, a falling body or nothing.
+        if (automatic) Release(world);
+        return;
+    }
     if (automatic) {
         // The finger stays down and follows the target.
         pointer.QueueNow(pressed_ ? engine::PointerAction::Move : engine::PointerAction::Down,

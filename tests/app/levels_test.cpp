@@ -213,8 +213,10 @@ TEST_F(LevelsTest, AutoplayKillsEveryEnemyOfLevelOneAndWins) {
     }
 }
 
-// With an automatic weapon the finger stays down on a target and follows it,
-// lifting only when no enemy is left in view; the rifle clears level 1 too.
+// With an automatic weapon the finger stays down on a target and follows it
+// every frame it is held; it lifts when no enemy is left in view or a new one is
+// taken, and presses again only once the reaction time to that one has passed
+// (never held still, spraying at the last aim point); the rifle clears level 1 too.
 TEST_F(LevelsTest, AutoplayHoldsAnAutomaticWeaponOnItsTarget) {
     Load(1, "rifle");
     Autoplay autoplay;
@@ -225,21 +227,32 @@ TEST_F(LevelsTest, AutoplayHoldsAnAutomaticWeaponOnItsTarget) {
     EXPECT_EQ(GameManager::Status, GameStatus::win);
     const std::vector<engine::PointerEvent>& applied = engine::PointerInput::Of(*world_).Applied();
     ASSERT_FALSE(applied.empty());
+    const auto reaction = static_cast<uint64_t>(AutoplayBot::kReactionMin * 60.0f) - 1;
     int downs = 0, moves = 0;
     bool held = false;
+    const engine::PointerEvent* previous = nullptr;
     for (const engine::PointerEvent& event : applied) {
         if (event.action == engine::PointerAction::Down) {
             EXPECT_FALSE(held);
+            if (previous) {
+                EXPECT_GE(event.frame - previous->frame, reaction) << "pressed at " << event.frame;
+            }
             held = true;
             ++downs;
-        } else if (event.action == engine::PointerAction::Move) {
-            EXPECT_TRUE(held);
-            ++moves;
         } else {
             EXPECT_TRUE(held);
-            held = false;
+            ASSERT_NE(previous, nullptr);
+            // Held, the finger moves with the target every frame until it lifts.
+            EXPECT_EQ(event.frame, previous->frame + 1) << "held still before " << event.frame;
+            if (event.action == engine::PointerAction::Move) {
+                ++moves;
+            } else {
+                held = false;
+            }
         }
+        previous = &event;
     }
+    EXPECT_GE(downs, 4);           // lifted between the level's targets, not held through
     EXPECT_GT(moves, 10 * downs);  // held and aimed, not tapped
     EXPECT_GT(autoplay.Figures().shots_fired, 2u * autoplay.Figures().hits);
 }
