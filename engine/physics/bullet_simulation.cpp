@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "engine/physics/bullet_internals.hpp"
+#include "engine/platform/std_compat.hpp"
 
 namespace engine::detail {
 namespace {
@@ -116,7 +117,7 @@ class ShapeCache {
   private:
     struct Hash {
         std::size_t operator()(const ShapeDesc& d) const {
-            auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+            auto bits = [](float f) { return engine::BitCast<uint32_t>(f); };
             uint64_t h = static_cast<uint64_t>(d.kind) * 31 + static_cast<uint64_t>(d.axis);
             for (float f : {d.half_extents.x, d.half_extents.y, d.half_extents.z, d.radius,
                             d.cylinder_height})
