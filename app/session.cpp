@@ -21,6 +21,13 @@
 #include "game/services/register.hpp"
 
 namespace railstrike {
+
+void UseProject(engine::World& world, engine::ContentLibrary& content) {
+    world.SetBuildList(content.BuildList());
+    world.System<engine::PhysicsWorld>().SetLayerNames(content.Project()->layers);
+    world.System<engine::PhysicsWorld>().SetTriggerLayers(content.Project()->trigger_layers);
+}
+
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -61,10 +68,7 @@ bool LoadFirstScene(const Options& options, engine::World& world, engine::Conten
         PrintProblems(problems, err);
         return false;
     }
-    world.SetBuildList(content.BuildList());
-    // Layer names come from the project, so ray casts and masks can use them.
-    world.System<engine::PhysicsWorld>().SetLayerNames(content.Project()->layers);
-    world.System<engine::PhysicsWorld>().SetTriggerLayers(content.Project()->trigger_layers);
+    UseProject(world, content);
     int last = static_cast<int>(world.BuildList().size()) - 1;
     if (options.scene_file) {
         std::optional<std::string> relative = ContentRelative(options, err);

@@ -29,6 +29,10 @@ namespace railstrike {
 // Every problem, one line each, as file:line:column: pointer: message.
 void PrintProblems(const engine::Problems& problems, std::ostream& err);
 
+// Hands a loaded project to the world: its build list, and the layer names and
+// trigger layers physics uses (ray casts and masks name layers).
+void UseProject(engine::World& world, engine::ContentLibrary& content);
+
 // Which real time a run lives on when no replay says otherwise: the
 // deterministic clock (every frame 1/60 s) or the machine's wall clock.
 enum class RunClock { Deterministic, Wall };

@@ -11,6 +11,7 @@
 
 #include "app/autoplay.hpp"
 #include "app/register_types.hpp"
+#include "app/session.hpp"
 #include "engine/core/world.hpp"
 #include "engine/data/content.hpp"
 #include "engine/data/problem.hpp"
@@ -74,10 +75,7 @@ class Campaign : public testing::TestWithParam<int> {
         ASSERT_TRUE(content_->LoadProject(problems))
             << testing::PrintToString(problems.Formatted());
         ASSERT_EQ(content_->BuildList().size(), std::size_t{kLevelCount + 1});
-        world_->SetBuildList(content_->BuildList());
-        world_->System<engine::PhysicsWorld>().SetLayerNames(content_->Project()->layers);
-        world_->System<engine::PhysicsWorld>().SetTriggerLayers(
-            content_->Project()->trigger_layers);
+        UseProject(*world_, *content_);
         ASSERT_TRUE(world_->LoadSceneNow(index))
             << testing::PrintToString(world_->LastLoadErrors());
         EnemyScript::OnEnemyShot.Add([this] { ++enemy_shots_; });

@@ -17,6 +17,7 @@
 #include "app/exit_codes.hpp"
 #include "app/headless_run.hpp"
 #include "app/register_types.hpp"
+#include "app/session.hpp"
 #include "engine/animation/animator.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/null_backend.hpp"
@@ -74,10 +75,7 @@ class LevelsTest : public testing::Test {
         engine::Problems problems;
         ASSERT_TRUE(content_->LoadProject(problems))
             << testing::PrintToString(problems.Formatted());
-        world_->SetBuildList(content_->BuildList());
-        world_->System<engine::PhysicsWorld>().SetLayerNames(content_->Project()->layers);
-        world_->System<engine::PhysicsWorld>().SetTriggerLayers(
-            content_->Project()->trigger_layers);
+        UseProject(*world_, *content_);
         ASSERT_TRUE(world_->LoadSceneNow(index))
             << testing::PrintToString(world_->LastLoadErrors());
         if (weapon.empty()) return;
