@@ -110,8 +110,13 @@ void EnemyLimb::GetHitByArrowAsBullet(engine::Object& other) {
 void EnemyLimb::OnFrame() {
     if (following_arrow && !(Arrow && Arrow->IsOn(arrow_flight_))) LetGo();
     if (Arrow && Arrow->stuck && !stuck) Pin();
-    if (following_arrow && ArrowTransform)
-        GetTransform().SetPosition(ArrowTransform->transform.Position());
+    if (!following_arrow || !ArrowTransform) return;
+    // Pinned, the limb is held at the arrow; carried by a proxy, it keeps to the
+    // height the proxy keeps.
+    engine::Vec3 at = ArrowTransform->transform.Position();
+    EnemyScript* enemy = EnemyObject.Get();
+    if (enemy && enemy->ArrowParent && !stuck) at = enemy->CarriedTo(at);
+    GetTransform().SetPosition(at);
 }
 
 // The torso is never frozen: the body would hang stiff from its middle.
