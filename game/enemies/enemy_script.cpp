@@ -71,8 +71,10 @@ void EnemyScript::OnFrame() {
         if (engine::Animator* animator = LiveAnimator()) animator->Speed = GameManager::TimeScale;
     if (!EnemyAnimator && !HasBeenSliced) Cut();
     if (ArrowLimb && ArrowParent && Arrow) {
-        if (carrying_ && !carrying_->IsOn(carried_flight_)) {
-            if (auto* limb = ArrowLimb->GetComponent<EnemyLimb>()) limb->LetGo();
+        auto* limb = ArrowLimb->GetComponent<EnemyLimb>();
+        bool limp = Ragdoll && Ragdoll->IsRagdoll() && !(limb && limb->stuck);
+        if (limp || (carrying_ && !carrying_->IsOn(carried_flight_))) {
+            if (limb) limb->LetGo();
             LetGoOfArrow();
         } else {
             ArrowParent->transform.SetPosition(CarriedTo(Arrow->transform.Position()));
@@ -171,7 +173,11 @@ void EnemyScript::CreateArrowDummy(engine::Object& limb, engine::Object& arrow) 
     if (ArrowDummy) enemy_cycle::LeaveArrowCopy(*ArrowDummy, limb, arrow);
 }
 
+// Brought, still rigid, to where the arrow stuck (it may have gone back out of the
+// wall it flew into), then limp.
 void EnemyScript::ArrowStuck() {
+    if (ArrowLimb && ArrowParent && Arrow)
+        ArrowParent->transform.SetPosition(CarriedTo(Arrow->transform.Position()));
     if (engine::Ragdoll* ragdoll = Ragdoll.Get()) {
         ragdoll->Disconnect();
         ragdoll->EnterRagdollMode();

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "enemies_fixture.hpp"
+#include "engine/kits/slicer.hpp"
 
 namespace game_test {
 namespace {
@@ -261,6 +262,31 @@ TEST_F(EnemyLimbTest, AnArrowFlyingLowCarriesItsEnemyAlongTheGroundNotThroughIt)
     Step(2);
     EXPECT_TRUE(arm->stuck);
     EXPECT_LT(glm::distance(arm->GetTransform().Position(), arrow->transform.Position()), 1e-3f);
+}
+
+// Carrying is for a rigid body. A sliceable enemy dies limp (and the slicing arrow
+// that kills it cuts it): carried off, it would be teleported along through walls
+// and the ground. The arrow flies on and the body falls where it was struck.
+TEST_F(EnemyLimbTest, ALimpBodyIsNotCarriedOff) {
+    EnemyScript* enemy = Waiting(10.0f);
+    enemy->Sliceable = true;
+    enemy->GetObject().AddComponent<engine::CharacterSlicer>();
+    EnemyLimb* arm = Limb(enemy, "Body/LeftArm");
+    engine::Object* arrow = MakeArrow(60.0f, arm->GetTransform().Position());
+    Enter(*arm, *arrow);
+    const engine::Vec3 root = enemy->GetTransform().Position();
+    const engine::Vec3 start = arrow->transform.Position();
+    for (int frame = 1; frame <= 10; ++frame) {
+        arrow->transform.SetPosition(start + engine::Vec3(0.0f, 0.0f, 0.3f * frame));
+        Step();
+    }
+    EXPECT_FALSE(arm->following_arrow);
+    EXPECT_NEAR(glm::distance(enemy->GetTransform().Position(), root), 0.0f, 1e-4f);
+    EXPECT_GT(glm::distance(arm->GetTransform().Position(), arrow->transform.Position()), 1.5f);
+    arrow->GetComponent<ArrowScript>()->stuck = true;
+    Step(2);
+    EXPECT_FALSE(arm->stuck);
+    EXPECT_FALSE(arm->rb->FreezePositionY);
 }
 
 // A pooled arrow leaves the wall when it is fired again, or when its pool takes it
