@@ -102,6 +102,8 @@ class EnemyScript : public engine::Component, public StageEnemy, public EnemySho
     // The carrying arrow was fired again: the proxy stays where it is and the body
     // falls limp from wherever it hung.
     void LetGoOfArrow();
+    // Where the carrying limb goes while an arrow at `arrow` carries the body.
+    engine::Vec3 CarriedTo(engine::Vec3 arrow) const;
     void ShowDamageParticle(engine::Object& LimbTransform);
     void PlayHitSound();
 
@@ -132,6 +134,7 @@ class EnemyScript : public engine::Component, public StageEnemy, public EnemySho
 
     engine::Ref<ArrowScript> carrying_;  // Arrow's script while it carries the body
     uint32_t carried_flight_ = 0;
+    float carry_floor_ = 0.0f;  // the proxy's lowest height while carried: where it started
 };
 
 // Joins loose leg parts to the pelvis after a cut.
