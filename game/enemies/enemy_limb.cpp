@@ -108,8 +108,24 @@ void EnemyLimb::GetHitByArrowAsBullet(engine::Object& other) {
 
 void EnemyLimb::OnFrame() {
     if (Arrow && Arrow->stuck && !stuck) Pin();
+    if (following_arrow && !stuck && !CarryingArrowFlies()) Drop();
     if (following_arrow && ArrowTransform)
         GetTransform().SetPosition(ArrowTransform->transform.Position());
+}
+
+// The arrow a limb carries its enemy by is gone from the air when something
+// switched it off or destroyed it before it stuck (a tougher figure or a barrel
+// behind took it as a bullet).
+bool EnemyLimb::CarryingArrowFlies() const {
+    const engine::Object* arrow = ArrowTransform.Get();
+    return arrow && arrow->ActiveInHierarchy() && !arrow->IsDestroyRequested();
+}
+
+// Nothing will pin the body now: it falls limp where the arrow left it rather
+// than hang there upright, posed by its animation, for the rest of the scene.
+void EnemyLimb::Drop() {
+    following_arrow = false;
+    if (EnemyScript* enemy = EnemyObject.Get()) enemy->ArrowStuck();
 }
 
 // The torso is never frozen: the body would hang stiff from its middle.

@@ -64,6 +64,8 @@ class EnemyLimb : public engine::Component, public LimbArrowImpacts {
   private:
     void TakeArrow(engine::Object& other);
     void Pin();
+    bool CarryingArrowFlies() const;
+    void Drop();
 };
 
 class EnemyStats : public engine::Component {

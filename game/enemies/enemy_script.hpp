@@ -97,6 +97,7 @@ class EnemyScript : public engine::Component, public StageEnemy, public EnemySho
     void TakeOutGun();
     void CreateArrowProxy(engine::Object& limb);
     void CreateArrowDummy(engine::Object& limb, engine::Object& arrow);
+    // Limp at the end of a carry: the arrow stuck, or it was switched off first.
     void ArrowStuck();
     void ShowDamageParticle(engine::Object& LimbTransform);
     void PlayHitSound();

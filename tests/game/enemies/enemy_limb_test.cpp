@@ -227,6 +227,43 @@ TEST_F(EnemyLimbTest, AnArrowCarriesTheEnemyAndPinsItWhereItSticks) {
     EXPECT_LT(enemy->GetObject().FindChild("LeftLeg")->transform.Position().y, leg_height - 0.2f);
 }
 
+// A carrying arrow that is taken out of the air before it sticks (a tougher
+// figure behind takes it as a bullet, or it is destroyed) leaves nothing to pin
+// the body to: it goes limp where it is and falls, instead of hanging there
+// upright in its animation's pose; nothing is frozen.
+TEST_F(EnemyLimbTest, ABodyWhoseCarryingArrowIsTakenOutOfTheAirFallsLimp) {
+    enum class Loss { TakenByATougherFigure, Destroyed };
+    for (Loss loss : {Loss::TakenByATougherFigure, Loss::Destroyed}) {
+        SCOPED_TRACE(loss == Loss::Destroyed ? "destroyed" : "taken by a tougher figure");
+        EnemyScript* carried = Waiting(10.0f);
+        EnemyScript* tough = Waiting(500.0f);
+        EnemyLimb* arm = Limb(carried, "Body/LeftArm");
+        engine::Object* arrow = MakeArrow(60.0f, arm->GetTransform().Position());
+        Enter(*arm, *arrow);
+        ASSERT_TRUE(carried->Dead);
+        ASSERT_TRUE(arm->following_arrow);
+        Step(4);
+        ASSERT_FALSE(carried->Ragdoll->IsRagdoll());  // still carried, rigid
+
+        if (loss == Loss::Destroyed) {
+            World().Destroy(arrow);
+        } else {
+            Enter(*Limb(tough, "Body/RightArm"), *arrow);
+            ASSERT_FALSE(arrow->ActiveInHierarchy());  // hurt like a bullet, switched off
+            EXPECT_FALSE(tough->Dead);
+        }
+        float leg_height = carried->GetObject().FindChild("LeftLeg")->transform.Position().y;
+        Step();
+        EXPECT_TRUE(carried->Ragdoll->IsRagdoll());
+        EXPECT_FALSE(arm->following_arrow);
+        EXPECT_FALSE(arm->stuck);
+        EXPECT_FALSE(arm->rb->FreezePositionY);
+        Step(64);
+        EXPECT_LT(carried->GetObject().FindChild("LeftLeg")->transform.Position().y,
+                  leg_height - 0.2f);
+    }
+}
+
 TEST_F(EnemyLimbTest, TheTorsoHandsCarryingArrowsToItsProxyAndIsNeverFrozen) {
     struct Case {
         bool with_proxy;
