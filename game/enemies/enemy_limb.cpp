@@ -68,6 +68,8 @@ void EnemyLimb::OnTriggerEnter(engine::Collider& other) {
 
 void EnemyLimb::TakeArrow(engine::Object& other) {
     Arrow = other.GetComponent<ArrowScript>();
+    flight_clock_ = Arrow ? Arrow->time : 0.0f;
+    carried_at_ = other.transform.Position();
     ArrowTransform = &other;
     ArrowObject = &other;
     if (EnemyScript* enemy = EnemyObject.Get()) enemy->Arrow = &other;
@@ -106,26 +108,52 @@ void EnemyLimb::GetHitByArrowAsBullet(engine::Object& other) {
     }
 }
 
+// The carry lasts one flight of the arrow: it ends pinned where the arrow sticks,
+// or limp where the arrow left the air. Pooled arrows fly again from the muzzle
+// later; a body still tied to one would be dragged back through the camera.
 void EnemyLimb::OnFrame() {
-    if (Arrow && Arrow->stuck && !stuck) Pin();
     if (following_arrow && !stuck && !CarryingArrowFlies()) Drop();
-    if (following_arrow && ArrowTransform)
-        GetTransform().SetPosition(ArrowTransform->transform.Position());
+    if (following_arrow && Arrow && Arrow->stuck && !stuck) Pin();
+    // Pinned, it lets go of the arrow once the arrow leaves the wall (fired again).
+    if (following_arrow && stuck && !(Arrow && Arrow->stuck && ArrowTransform)) {
+        following_arrow = false;
+    }
+    if (!following_arrow) return;
+    // The proxy first: moving it moves the limb, which then goes to the arrow.
+    const engine::Vec3 at = ArrowTransform->transform.Position();
+    if (!stuck) {
+        flight_clock_ = Arrow ? Arrow->time : 0.0f;
+        carried_at_ = at;
+    }
+    if (EnemyScript* enemy = EnemyObject.Get(); enemy && enemy->ArrowParent)
+        enemy->ArrowParent->transform.SetPosition(at);
+    GetTransform().SetPosition(at);
 }
 
-// The arrow a limb carries its enemy by is gone from the air when something
-// switched it off or destroyed it before it stuck (a tougher figure or a barrel
-// behind took it as a bullet).
+// The arrow a limb carries its enemy by has left the air when something switched
+// it off or destroyed it before it stuck (a tougher figure or a barrel behind
+// took it as a bullet, the pool took it back), or when the pool fired it anew:
+// its fall clock started again, or it jumped back to the muzzle, farther than
+// any arrow flies in a frame. (A pool may take an arrow back and fire it in the
+// same frame, so being switched off is not always seen.)
 bool EnemyLimb::CarryingArrowFlies() const {
     const engine::Object* arrow = ArrowTransform.Get();
-    return arrow && arrow->ActiveInHierarchy() && !arrow->IsDestroyRequested();
+    if (!arrow || !arrow->ActiveInHierarchy() || arrow->IsDestroyRequested()) return false;
+    if (glm::distance(arrow->transform.Position(), carried_at_) > kMaxCarryStep) return false;
+    return !Arrow || Arrow->time >= flight_clock_;
 }
 
 // Nothing will pin the body now: it falls limp where the arrow left it rather
 // than hang there upright, posed by its animation, for the rest of the scene.
+// The carry set the parts' places frame by frame, which lets the physics put
+// them to sleep where they are: they are woken to fall.
 void EnemyLimb::Drop() {
     following_arrow = false;
-    if (EnemyScript* enemy = EnemyObject.Get()) enemy->ArrowStuck();
+    EnemyScript* enemy = EnemyObject.Get();
+    if (!enemy) return;
+    enemy->ArrowStuck();
+    for (engine::RigidBody* body : enemy->GetObject().GetComponentsInChildren<engine::RigidBody>())
+        body->WakeUp();
 }
 
 // The torso is never frozen: the body would hang stiff from its middle.

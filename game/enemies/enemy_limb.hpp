@@ -26,6 +26,9 @@ class EnemyLimb : public engine::Component, public LimbArrowImpacts {
     static constexpr float kHeadArrowDamage = 10000.0f;
     // Push radius of every hit after an arrow acted as a bullet.
     static constexpr float kArrowPushRadius = 20.0f;
+    // Metres: no arrow flies this far in one frame; a carrying arrow that moved
+    // farther was fired again from the muzzle, and the carry is over.
+    static constexpr float kMaxCarryStep = 3.0f;
 
     static inline engine::Event<> OnHeadshot;
     static inline engine::Event<> OnLimbHit;
@@ -66,6 +69,9 @@ class EnemyLimb : public engine::Component, public LimbArrowImpacts {
     void Pin();
     bool CarryingArrowFlies() const;
     void Drop();
+
+    float flight_clock_ = 0.0f;      // the carrying arrow's fall clock, last seen
+    engine::Vec3 carried_at_{0.0f};  // and its position then
 };
 
 class EnemyStats : public engine::Component {

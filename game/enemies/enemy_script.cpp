@@ -67,8 +67,6 @@ void EnemyScript::OnFrame() {
     if (!Sliceable)
         if (engine::Animator* animator = LiveAnimator()) animator->Speed = GameManager::TimeScale;
     if (!EnemyAnimator && !HasBeenSliced) Cut();
-    if (ArrowLimb && ArrowParent && Arrow)
-        ArrowParent->transform.SetPosition(Arrow->transform.Position());
     if (Sliceable && Player && isRunning &&
         glm::distance(GetTransform().Position(), Player->transform.Position()) < PlayerRadius)
         TakeOutGun();
