@@ -72,6 +72,9 @@ class BotTargetsTest : public testing::Test {
         UseProject(world_, content_);
     }
     ~BotTargetsTest() override {
+        // The scene goes while the store is still in use, as a run ends.
+        world_holder_.reset();
+        content_holder_.reset();
         engine::Store::Use(nullptr);
         engine::EventRegistry::ResetAll();
         GameManager::ResetStatics();
@@ -100,8 +103,11 @@ class BotTargetsTest : public testing::Test {
     }
 
     std::unique_ptr<engine::KeyValueStore> store_ = engine::KeyValueStore::OpenInMemory();
-    engine::World world_;
-    engine::ContentLibrary content_{world_, RAILSTRIKE_CONTENT};
+    std::unique_ptr<engine::World> world_holder_ = std::make_unique<engine::World>();
+    engine::World& world_ = *world_holder_;
+    std::unique_ptr<engine::ContentLibrary> content_holder_ =
+        std::make_unique<engine::ContentLibrary>(world_, RAILSTRIKE_CONTENT);
+    engine::ContentLibrary& content_ = *content_holder_;
 };
 
 // The nearer gunner is killed while it stands, before the bot's first tap at
