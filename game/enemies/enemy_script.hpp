@@ -98,6 +98,7 @@ class EnemyScript : public engine::Component, public StageEnemy, public EnemySho
     void TakeOutGun();
     void CreateArrowProxy(engine::Object& limb);
     void CreateArrowDummy(engine::Object& limb, engine::Object& arrow);
+    // Limp at the end of a carry: the arrow stuck, or it was switched off first.
     void ArrowStuck();
     // The carrying arrow was fired again: the proxy stays where it is and the body
     // falls limp from wherever it hung.

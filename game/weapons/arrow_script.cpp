@@ -71,7 +71,8 @@ void ArrowScript::OnTriggerEnter(engine::Collider& other) {
 }
 
 bool ArrowScript::IsOn(uint32_t flight) const {
-    return flight == flight_ && GetObject().ActiveInHierarchy();
+    const engine::Object& object = GetObject();
+    return flight == flight_ && object.ActiveInHierarchy() && !object.IsDestroyRequested();
 }
 
 // An arrow flown by physics (a pooled one) keeps its velocity into the wall: each

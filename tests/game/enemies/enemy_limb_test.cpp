@@ -350,6 +350,63 @@ TEST_F(EnemyLimbTest, APinnedEnemyFallsFreeWhenItsArrowIsFiredAgain) {
     }
 }
 
+// A carrying arrow that leaves the air before it sticks (a tougher figure behind
+// takes it as a bullet, it is destroyed, or the weapon's pool fires it again
+// from the muzzle) leaves nothing to pin the body to: it goes limp where it is
+// and falls, instead of hanging there upright in its animation's pose or being
+// dragged along by the arrow's next flight; nothing is frozen.
+TEST_F(EnemyLimbTest, ABodyWhoseCarryingArrowLeavesTheAirFallsLimpWhereItIs) {
+    // Fired again: a code-flown arrow's fall clock starts afresh (here from close
+    // by); a physics-flown one only jumps back to the muzzle.
+    enum class Loss { TakenByATougherFigure, Destroyed, FlownAgainByItsCode, FiredAgainByPhysics };
+    for (Loss loss : {Loss::TakenByATougherFigure, Loss::Destroyed, Loss::FlownAgainByItsCode,
+                      Loss::FiredAgainByPhysics}) {
+        SCOPED_TRACE(static_cast<int>(loss));
+        EnemyScript* carried = Waiting(10.0f);
+        EnemyScript* tough = Waiting(500.0f);
+        EnemyLimb* arm = Limb(carried, "Body/LeftArm");
+        engine::Object* arrow = MakeArrow(60.0f, arm->GetTransform().Position());
+        auto* flight = arrow->GetComponent<ArrowScript>();
+        if (loss == Loss::FlownAgainByItsCode) flight->Launch(0.0f);  // the clock runs, no move
+        Enter(*arm, *arrow);
+        ASSERT_TRUE(carried->Dead);
+        ASSERT_TRUE(arm->following_arrow);
+        Step(4);
+        ASSERT_FALSE(carried->Ragdoll->IsRagdoll());  // still carried, rigid
+
+        switch (loss) {
+            case Loss::TakenByATougherFigure:
+                Enter(*Limb(tough, "Body/RightArm"), *arrow);
+                ASSERT_FALSE(arrow->ActiveInHierarchy());  // hurt like a bullet, switched off
+                EXPECT_FALSE(tough->Dead);
+                break;
+            case Loss::Destroyed:
+                World().Destroy(arrow);
+                break;
+            case Loss::FlownAgainByItsCode:
+            case Loss::FiredAgainByPhysics: {
+                flight->Rearm();
+                float back = loss == Loss::FlownAgainByItsCode ? 0.5f : 8.0f;
+                arrow->transform.SetPosition(arrow->transform.Position() -
+                                             engine::Vec3(0.0f, 0.0f, back));
+                break;
+            }
+        }
+        engine::Vec3 left = arm->GetTransform().Position();
+        float leg_height = carried->GetObject().FindChild("LeftLeg")->transform.Position().y;
+        Step();
+        EXPECT_TRUE(carried->Ragdoll->IsRagdoll());
+        EXPECT_FALSE(arm->following_arrow);
+        EXPECT_FALSE(arm->stuck);
+        EXPECT_FALSE(arm->rb->FreezePositionY);
+        Step(64);
+        EXPECT_LT(carried->GetObject().FindChild("LeftLeg")->transform.Position().y,
+                  leg_height - 0.2f);
+        engine::Vec3 drift = arm->GetTransform().Position() - left;
+        EXPECT_LT(glm::length(engine::Vec2(drift.x, drift.z)), 1.0f);  // fell, not dragged
+    }
+}
+
 TEST_F(EnemyLimbTest, TheTorsoHandsCarryingArrowsToItsProxyAndIsNeverFrozen) {
     struct Case {
         bool with_proxy;
