@@ -86,6 +86,10 @@ class Object {
     T* GetComponent() const;
     template <class T>
     std::vector<T*> GetComponents() const;
+    // Appends this object's T components to `found`: the lookups over many
+    // objects gather into one array instead of one per object.
+    template <class T>
+    void AppendComponents(std::vector<T*>& found) const;
     // This object first, then descendants depth first in child order. Inactive
     // objects are skipped unless `include_inactive`.
     template <class T>
@@ -147,9 +151,14 @@ T* Object::GetComponent() const {
 template <class T>
 std::vector<T*> Object::GetComponents() const {
     std::vector<T*> found;
+    AppendComponents(found);
+    return found;
+}
+
+template <class T>
+void Object::AppendComponents(std::vector<T*>& found) const {
     for (const auto& component : components_)
         if (auto* match = dynamic_cast<T*>(component.get())) found.push_back(match);
-    return found;
 }
 
 template <class F>
@@ -175,8 +184,7 @@ std::vector<T*> Object::GetComponentsInChildren(bool include_inactive) const {
     std::vector<T*> found;
     const_cast<Object*>(this)->VisitTree([&](Object& object) {
         if (!include_inactive && !object.ActiveInHierarchy()) return false;
-        for (T* match : object.GetComponents<T>())
-            found.push_back(match);
+        object.AppendComponents(found);
         return true;
     });
     return found;
@@ -193,8 +201,7 @@ template <class T>
 std::vector<T*> Object::GetComponentsInParent() const {
     std::vector<T*> found;
     for (const Object* object = this; object; object = object->parent_)
-        for (T* match : object->GetComponents<T>())
-            found.push_back(match);
+        object->AppendComponents(found);
     return found;
 }
 

@@ -295,8 +295,7 @@ std::vector<T*> World::FindAll() const {
     std::vector<T*> found;
     auto visit = [&](Object& object) {
         if (!object.ActiveInHierarchy()) return false;
-        for (T* match : object.GetComponents<T>())
-            found.push_back(match);
+        object.AppendComponents(found);
         return true;
     };
     active_->VisitObjects(visit);

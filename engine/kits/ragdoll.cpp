@@ -38,7 +38,7 @@ void Ragdoll::LeaveRagdollMode() {
 }
 
 std::vector<RigidBody*> Ragdoll::Bodies() {
-    if (!collected_ || Parts != collected_from_) Collect();
+    CollectIfChanged();
     std::vector<RigidBody*> bodies;
     for (const PartState& part : parts_)
         if (RigidBody* body = part.body.Get()) bodies.push_back(body);
@@ -54,7 +54,7 @@ std::vector<Joint*> Ragdoll::Joints() {
 }
 
 void Ragdoll::AddPart(RigidBody& body) {
-    Bodies();  // collect first, so the new part is not dropped by a later collection
+    CollectIfChanged();  // first, so the new part is not dropped by a later collection
     parts_.emplace_back().body = &body;
     if (!limp_) body.IsKinematic = true;
 }
@@ -74,6 +74,10 @@ void Ragdoll::OnAfterFrame() {
     double now = GetObject().GetWorld().GetTime().Now();
     for (PartState& part : parts_)
         if (part.body) Record(part, now);
+}
+
+void Ragdoll::CollectIfChanged() {
+    if (!collected_ || Parts != collected_from_) Collect();
 }
 
 void Ragdoll::Collect() {
@@ -98,11 +102,11 @@ void Ragdoll::Collect() {
 // Velocities are taken before anything changes, then applied once the bodies are
 // dynamic in the simulation (a kinematic body ignores a velocity).
 void Ragdoll::GoLimp() {
-    Bodies();
+    CollectIfChanged();
     SuspendAnimation();
-    std::vector<std::pair<Vec3, Vec3>> velocities;
     for (PartState& part : parts_) {
-        velocities.emplace_back(LinearVelocityOf(part), AngularVelocityOf(part));
+        part.fall_velocity = LinearVelocityOf(part);
+        part.fall_spin = AngularVelocityOf(part);
         if (RigidBody* body = part.body.Get()) {
             body->IsKinematic = false;
             part.limp_local_position = body->GetTransform().LocalPosition();
@@ -113,10 +117,10 @@ void Ragdoll::GoLimp() {
     limp_ = true;
     SetJointsEnabled(true);
     GetObject().GetWorld().System<PhysicsWorld>().SyncTransforms();
-    for (std::size_t i = 0; i < parts_.size(); ++i) {
-        if (RigidBody* body = parts_[i].body.Get()) {
-            body->SetVelocity(velocities[i].first);
-            body->SetAngularVelocity(velocities[i].second);
+    for (const PartState& part : parts_) {
+        if (RigidBody* body = part.body.Get()) {
+            body->SetVelocity(part.fall_velocity);
+            body->SetAngularVelocity(part.fall_spin);
         }
     }
 }
@@ -135,9 +139,17 @@ void Ragdoll::ResumeAnimation() {
     suspended_.clear();
 }
 
+// Walks the parts' components in place: a ragdoll goes limp in the frame of a
+// death, and a list of its joints each time would be made only to be dropped.
 void Ragdoll::SetJointsEnabled(bool enabled) {
-    for (Joint* joint : Joints())
-        joint->SetEnabled(enabled);
+    CollectIfChanged();
+    for (const PartState& part : parts_) {
+        RigidBody* body = part.body.Get();
+        if (!body) continue;
+        for (const auto& component : body->GetObject().Components())
+            if (auto* joint = dynamic_cast<Joint*>(component.get()))
+                if (!joint->IsDestroyRequested()) joint->SetEnabled(enabled);
+    }
 }
 
 // One sample per frame: a second call in the same frame replaces the first.

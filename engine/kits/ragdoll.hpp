@@ -76,9 +76,12 @@ class Ragdoll : public Component {
         Vec3 limp_local_position{0.0f};
         Quat limp_local_rotation = kIdentity;
         bool has_limp_pose = false;
+        Vec3 fall_velocity{0.0f};  // taken as it goes limp, given once it is dynamic
+        Vec3 fall_spin{0.0f};
     };
 
     void Collect();
+    void CollectIfChanged();
     void GoLimp();
     void SuspendAnimation();
     void ResumeAnimation();
