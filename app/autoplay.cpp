@@ -113,8 +113,10 @@ bool AutoplayBot::Visible(const engine::Camera& camera, engine::Object& enemy,
     int player_layer = physics.LayerIndex("Player");
     uint32_t mask = engine::kAllLayers;
     if (player_layer >= 0) mask &= ~(1u << player_layer);
-    for (const engine::RaycastHit& hit : physics.RaycastAll(eye, to_point / distance, distance,
-                                                            mask, engine::QueryTriggers::Ignore)) {
+    // Looking leaves the simulation as it is: a run replays the same without the bot.
+    physics.ObserveRaycastAll(sight_, eye, to_point / distance, distance, mask,
+                              engine::QueryTriggers::Ignore);
+    for (const engine::RaycastHit& hit : sight_) {
         if (!hit.object || SeeThrough(*hit.object)) continue;
         return hit.object->IsChildOf(enemy) || hit.distance > distance - kHiddenSlack;
     }

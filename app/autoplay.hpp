@@ -19,6 +19,7 @@
 #include "engine/core/event.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/random.hpp"
+#include "engine/physics/physics_world.hpp"
 
 namespace engine {
 class Camera;
@@ -132,6 +133,8 @@ class AutoplayBot : public engine::Component {
     BotRandom random_{1};
     // Ground height of each enemy, by object id, from when it was first seen.
     std::unordered_map<uint64_t, float> ground_;
+    // What the line of sight crossed; kept so that looking allocates once.
+    mutable std::vector<engine::RaycastHit> sight_;
     std::unordered_map<uint64_t, Track> tracks_;  // dismemberable figures' torsos, by object id
     uint64_t target_ = 0;                         // object id of the enemy aimed at; 0 none
     uint64_t ready_frame_ = 0;                    // no tap before this frame

@@ -1,14 +1,14 @@
 // Frame cost of the game itself: the shipped levels and one crowded stop,
 // headless (simulation only, nothing drawn), on the deterministic clock.
 //
-// - Level frames, one benchmark per shipped level. The autoplay bot plays the
-//   level once, untimed, and its taps are recorded; the timed runs replay those
-//   taps without the bot, so the bot's own cost stays apart (bot_ms is the mean
-//   frame of the run it played, for comparison). The baseline is the same level
-//   left on its menu for as many frames: its enemies stand idle and nothing is
-//   fired. Counters: mean_ms and p95_ms per frame (medians of three runs),
-//   menu_ms, ratio_to_menu, allocs_per_frame (heap allocations of the whole
-//   replayed run divided by its frames, warm-up included).
+// - Level frames, one benchmark per shipped level, with the weapon a player
+//   who played the levels in order carries there (the benchmark's label). The
+//   autoplay bot plays the level once, untimed, and its taps are recorded; the timed runs replay
+//   those taps without the bot, so the bot's own cost stays apart (bot_ms is the mean frame of the
+//   run it played, for comparison). The baseline is the same level left on its menu for as many
+//   frames: its enemies stand idle and nothing is fired. Counters: mean_ms and p95_ms per frame
+//   (medians of three runs), menu_ms, ratio_to_menu, allocs_per_frame (heap allocations of the
+//   whole replayed run divided by its frames, warm-up included).
 // - Level 1 with each stop's enemies multiplied by 1, 2, 4 and 8, the character
 //   made immortal so that the bot plays every stop to its end; its taps are
 //   replayed without it as above: ms per frame and the ratio to x1, to show how
@@ -42,11 +42,14 @@
 #include "engine/core/world.hpp"
 #include "engine/input/replay_file.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/storage/key_value_store.hpp"
 #include "game/enemies/enemy_script.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/progression/weapon_unlocking.hpp"
 #include "game/route/player_controller.hpp"
 #include "game/route/waypoints.hpp"
 #include "tests/support/allocation_counter.hpp"
+#include "tests/support/progression.hpp"
 
 namespace {
 
@@ -61,6 +64,9 @@ constexpr int kLevelFrameCap = 12'000;
 // minute of play.
 constexpr int kCrowdedFrameCap = 3'600;
 constexpr int kRuns = 3;
+// The levels of the shipped build list (build indices 1 to this); a level
+// missing from it fails its benchmark, so the figures never quietly cover fewer.
+constexpr int kShippedLevels = 20;
 
 // A scratch folder for the progress store and the recorded taps, removed at exit.
 class Scratch {
@@ -206,11 +212,37 @@ std::filesystem::path TapsFile(const std::string& name) {
     return ScratchFolder().Path() / (name + ".replay");
 }
 
+// Owns and chooses, in the level's own store, the weapon a player carries there
+// when playing the levels in order (read from the level's weapon bar).
+bool CarryProgressionWeapon(int level, std::string& carried, std::string& error) {
+    const Options options = LevelOptions(level);
+    {
+        Run probe(options);
+        if (!probe.Start(error)) return false;
+        const auto* unlocking = probe.World().FindFirst<WeaponUnlocking>();
+        if (unlocking) carried = testing_support::ProgressionWeapon(*unlocking, level);
+    }
+    if (carried.empty()) {
+        error = "level " + std::to_string(level) + " offers no weapon for its place in the order";
+        return false;
+    }
+    std::unique_ptr<engine::KeyValueStore> store =
+        engine::KeyValueStore::Open(options.data_dir / engine::KeyValueStore::kFileName);
+    store->SetString(WeaponUnlocking::kDefaultWeaponKey, carried);
+    store->SetString(carried, WeaponUnlocking::kAvailable);
+    return true;
+}
+
 void BM_LevelFrame(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     int level = static_cast<int>(state.range(0));
     std::filesystem::path taps = TapsFile("level-" + std::to_string(level));
-    std::string error;
+    std::string error, carried;
+    if (!CarryProgressionWeapon(level, carried, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    state.SetLabel(carried);
     std::optional<FrameTimes> bot = RecordBot(level, taps, AsShipped, error);
     if (!bot || bot->status != "win") {
         state.SkipWithError(bot ? ("the bot did not win: " + bot->status).c_str() : error.c_str());
@@ -247,7 +279,7 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)
     ->ArgName("level")
-    ->DenseRange(1, 3)
+    ->DenseRange(1, kShippedLevels)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -537,7 +569,7 @@ void BM_LevelWithoutShots(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelWithoutShots)
     ->ArgName("level")
-    ->DenseRange(1, 3)
+    ->DenseRange(1, kShippedLevels)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

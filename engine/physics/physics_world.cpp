@@ -135,7 +135,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
                                                 uint32_t layer_mask, QueryTriggers triggers) {
     std::vector<RaycastHit>& hits = state_->ray_hits;
     hits.clear();
-    Cast(origin, direction, max_distance, layer_mask, triggers, false, hits);
+    Cast(origin, direction, max_distance, layer_mask, triggers, false, true, hits);
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }
@@ -151,18 +151,30 @@ std::size_t PhysicsWorld::RaycastAll(std::vector<RaycastHit>& hits, Vec3 origin,
                                      float max_distance, uint32_t layer_mask,
                                      QueryTriggers triggers) {
     hits.clear();
-    Cast(origin, direction, max_distance, layer_mask, triggers, true, hits);
+    Cast(origin, direction, max_distance, layer_mask, triggers, true, true, hits);
+    return hits.size();
+}
+
+std::size_t PhysicsWorld::ObserveRaycastAll(std::vector<RaycastHit>& hits, Vec3 origin,
+                                            Vec3 direction, float max_distance, uint32_t layer_mask,
+                                            QueryTriggers triggers) {
+    hits.clear();
+    Cast(origin, direction, max_distance, layer_mask, triggers, true, false, hits);
     return hits.size();
 }
 
 // Appends to `hits`; the closest-only cast of Raycast allocates nothing once warm.
 void PhysicsWorld::Cast(Vec3 origin, Vec3 direction, float max_distance, uint32_t layer_mask,
-                        QueryTriggers triggers, bool all, std::vector<RaycastHit>& hits) {
+                        QueryTriggers triggers, bool all, bool update,
+                        std::vector<RaycastHit>& hits) {
     float length = glm::length(direction);
     if (!(length > 1e-8f) || !(max_distance > 0.0f)) return;
     // Registrations and moves count at once; changed fields wait for the step.
-    if (state_->registrations_changed) state_->Flush();
-    state_->PushTransforms(false);
+    // Removals always count at once: a collider that left is out of the library.
+    if (update) {
+        if (state_->registrations_changed) state_->Flush();
+        state_->PushTransforms(false);
+    }
     Vec3 unit = direction / length;
     float reach = std::min(max_distance, kFarthestRay);
     bool hit_triggers = triggers == QueryTriggers::Collide ||

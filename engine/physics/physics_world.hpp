@@ -133,6 +133,18 @@ class PhysicsWorld final : public EngineSystem {
                            float max_distance = kUnlimited, uint32_t layer_mask = kAllLayers,
                            QueryTriggers triggers = QueryTriggers::UseGlobal);
 
+    // Every collider along the ray, nearest first, for an onlooker that must leave the
+    // simulation exactly as it finds it (the autoplay bot, a debug view): it sees the
+    // colliders where the last step or the last ordinary query placed them, and
+    // nothing that joined or moved since. An ordinary query brings the library up to
+    // date first, adding the bodies made so far this frame; a query made only when
+    // somebody looks would split a frame's new bodies in two batches, and the order
+    // the library holds them in (so its results) would depend on whether anyone
+    // looked: a recorded run would not replay.
+    std::size_t ObserveRaycastAll(std::vector<RaycastHit>& hits, Vec3 origin, Vec3 direction,
+                                  float max_distance = kUnlimited, uint32_t layer_mask = kAllLayers,
+                                  QueryTriggers triggers = QueryTriggers::UseGlobal);
+
     // Applies changed fields and moved transforms now rather than at the next step.
     void SyncTransforms();
 
@@ -152,8 +164,9 @@ class PhysicsWorld final : public EngineSystem {
     friend class RigidBody;
 
     detail::PhysicsState& State() const { return *state_; }
+    // `update` first applies registrations and moves made since the last step.
     void Cast(Vec3 origin, Vec3 direction, float max_distance, uint32_t layer_mask,
-              QueryTriggers triggers, bool all, std::vector<RaycastHit>& hits);
+              QueryTriggers triggers, bool all, bool update, std::vector<RaycastHit>& hits);
 
     World* world_;
     std::unique_ptr<detail::PhysicsState> state_;

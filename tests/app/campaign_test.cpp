@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "game/route/waypoints.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "level_play.hpp"
+#include "progression.hpp"
 
 namespace railstrike {
 namespace {
@@ -82,19 +84,12 @@ class Campaign : public testing::TestWithParam<int> {
         enemy_shots_ = 0;
     }
 
-    // What a player who played every level before this one in order, taking each
-    // weapon offered, carries here: the bar fills every N levels and each full
-    // bar offers the next weapon of the level's list.
     std::string ProgressionWeapon(int index) {
         auto* unlocking = world_->FindFirst<WeaponUnlocking>();
         EXPECT_NE(unlocking, nullptr);
-        if (!unlocking || unlocking->N <= 0 || !unlocking->DefaultWeapon) return "";
-        EXPECT_EQ(unlocking->level_index, (index - 1) % unlocking->N);
-        const int offered = (index - 1) / unlocking->N;
-        if (offered == 0) return unlocking->DefaultWeapon->WeaponID;
-        EXPECT_LE(offered, static_cast<int>(unlocking->Weapons.size()));
-        if (offered > static_cast<int>(unlocking->Weapons.size())) return "";
-        return unlocking->Weapons[static_cast<std::size_t>(offered - 1)]->WeaponID;
+        if (!unlocking) return "";
+        EXPECT_EQ(unlocking->level_index, (index - 1) % std::max(unlocking->N, 1));
+        return testing_support::ProgressionWeapon(*unlocking, index);
     }
 
     void Start() { testing_support::StartLevel(*world_); }

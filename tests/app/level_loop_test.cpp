@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -169,6 +170,57 @@ TEST_F(LevelLoopTest, APauseInTheMiddleOfAStopChangesNothingOfThePlay) {
     EXPECT_EQ(replayed[1], replayed[0]);
     EXPECT_FALSE(held[0]);
     EXPECT_TRUE(held[1]);
+}
+
+// The bot only looks and taps: the run it plays and a replay of its taps end
+// alike, shot for shot and body for body (one object fewer: the bot's own). Level
+// 5 with the rifle, where bullets and ragdolls are made and freed all the time:
+// the bot's line-of-sight casts once brought the physics up to date in the middle
+// of a frame, which changed the order of that frame's new bodies, and the replay
+// ended elsewhere.
+TEST_F(LevelLoopTest, TheBotsRunAndTheReplayOfItsTapsEndAlike) {
+    auto report = [&](const char* name) {
+        options_.data_dir = folder_.Path() / name;
+        auto store =
+            engine::KeyValueStore::Open(options_.data_dir / engine::KeyValueStore::kFileName);
+        store->SetString("DefaultWeapon", "rifle");
+        store->SetString("rifle", "available");
+        store.reset();
+        options_.report = folder_.Path() / (std::string(name) + ".json");
+        {
+            Session session(options_, err_);
+            EXPECT_EQ(session.Start(), kExitOk) << err_.str();
+            while (session.FramesRun() < options_.frames && session.Frame()) {
+            }
+            Finish(session);
+        }
+        std::ifstream file(*options_.report);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    options_.level = 5;
+    options_.seed = 7;
+    options_.autostart = true;
+    options_.autoplay = true;
+    options_.record = folder_.Path() / "bot.replay";
+    std::string played = report("bot");
+    ASSERT_THAT(played, testing::HasSubstr("\"status\": \"win\""));
+    std::smatch frames, objects;
+    ASSERT_TRUE(std::regex_search(played, frames, std::regex("\"frames\": (\\d+)")));
+    ASSERT_TRUE(std::regex_search(played, objects, std::regex("\"objects\": (\\d+)")));
+
+    options_.autoplay = false;
+    options_.record.reset();
+    options_.replay = folder_.Path() / "bot.replay";
+    options_.frames = std::stoi(frames[1]);
+    std::string replayed = report("replay");
+    played.replace(objects.position(1), objects.length(1),
+                   std::to_string(std::stoi(objects[1]) - 1));
+    // The bot's own tallies are in its report only.
+    played = std::regex_replace(
+        played, std::regex("  \"(enemy_shots|head_shots|hits|shots_fired)\": \\d+,\n"), "");
+    EXPECT_EQ(replayed, played);
 }
 
 // A pause is for a level in play: on the menu, or while a replay plays, a
