@@ -118,6 +118,21 @@ float InnerRadius(const ShapeDesc& shape) {
     return 0.0f;
 }
 
+float ReachBelow(const ShapeDesc& shape, Quat rotation) {
+    glm::mat3 axes = glm::mat3_cast(rotation);  // column i: the shape's axis i in the world
+    switch (shape.kind) {
+        case ShapeDesc::Kind::Box:
+            return std::abs(axes[0].y) * shape.half_extents.x +
+                   std::abs(axes[1].y) * shape.half_extents.y +
+                   std::abs(axes[2].y) * shape.half_extents.z;
+        case ShapeDesc::Kind::Sphere:
+            return shape.radius;
+        case ShapeDesc::Kind::Capsule:
+            return shape.radius + 0.5f * shape.cylinder_height * std::abs(axes[shape.axis].y);
+    }
+    return 0.0f;
+}
+
 PhysicsState::PhysicsState(PhysicsWorld& owner) : owner(owner) {
     sim.SetGravity(gravity);
     sim.SetLayerMasks(layers.Masks());
@@ -480,6 +495,8 @@ void PhysicsState::Bind(uint32_t slot) {
         sim.Create({slot, false}, group, record.layer, owner_body ? bodies[body_slot].id : 0,
                    CharacterOf(object), pose, {&shape, 1}, nullptr, Unpark(collider));
     record.placed = pose;
+    if (group == SimGroup::Static)
+        lowest_static = std::min(lowest_static, pose.position.y - ReachBelow(shape, pose.rotation));
     if (owner_body) SetSwept(body_slot);
 }
 

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -123,6 +125,13 @@ struct PhysicsState {
     // Something joined, left or must be bound again since the last flush.
     bool registrations_changed = false;
 
+    // The lowest point (world y, metres) any static collider has reached when it
+    // was bound: it only ever goes down, so a level's ground leaving never raises
+    // the automatic kill height.
+    float lowest_static = std::numeric_limits<float>::infinity();
+    std::optional<float> kill_height;  // set by the game; else from lowest_static
+    std::vector<uint32_t> fallen;      // body slots below the kill height this step
+
     // The simulation objects of bodies and colliders switched off, by component,
     // newest last: switched on again (a pooled projectile) they are made again
     // in place. The oldest are destroyed past kMaxParked.
@@ -173,6 +182,11 @@ struct PhysicsState {
     void BreakJoints();
     void FindEvents();
     void Deliver();
+
+    // physics_sync.cpp: the kill height now (-infinity: none), and switching off
+    // the bodies that fell below it.
+    float KillHeight() const;
+    void SwitchOffFallen();
 
   private:
     void ReconcileBodies();

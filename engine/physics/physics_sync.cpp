@@ -7,6 +7,7 @@
 // triggers are pushed only when their count changed.
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/object.hpp"
 #include "engine/physics/collider.hpp"
@@ -46,6 +47,17 @@ void PlaceInWorld(Transform& transform, const Pose& pose) {
                                           inverse * pose.rotation);
 }
 
+// Closer than this a transform set on a dynamic body is where the body already
+// is (a parent set back to its own place, a script holding the body at its own
+// spot): no teleport, so a sleeping body sleeps on.
+constexpr float kSamePlace = 1e-5f;  // metres
+constexpr float kSameTurn = 2e-7f;   // 1 - |cos| of half the angle between the rotations
+
+bool SamePose(const Pose& a, const Pose& b) {
+    return glm::length(a.position - b.position) <= kSamePlace &&
+           std::abs(glm::dot(a.rotation, b.rotation)) >= 1.0f - kSameTurn;
+}
+
 }  // namespace
 
 Pose WorldPose(const Object& object) {
@@ -80,7 +92,9 @@ void PhysicsState::PushBody(BodyRecord& record, bool before_step) {
         Pose pose = WorldPose(record.body->GetObject());
         if (record.kinematic) {
             sim.MoveTo(record.sim, pose);
-        } else {
+            if (pose.position.y < KillHeight())
+                fallen.push_back(static_cast<uint32_t>(&record - bodies.data()));
+        } else if (!SamePose(pose, sim.GetPose(record.sim))) {
             sim.Teleport(record.sim, pose);
             record.awake = true;
         }
@@ -159,6 +173,7 @@ void PhysicsState::RefreshWriteOrder() {
 // (the simulated object's storage once its own address is at hand).
 void PhysicsState::WriteBack() {
     RefreshWriteOrder();
+    const float kill = KillHeight();
     constexpr std::size_t kNear = 4;
     constexpr std::size_t kFar = 8;
     std::size_t count = write_order.size();
@@ -180,9 +195,30 @@ void PhysicsState::WriteBack() {
         record.awake = awake;
         Transform& transform = *record.transform;
         if (!awake && !was_awake && transform.ChangeCount() == record.seen_change) continue;
-        PlaceInWorld(transform, sim.GetPose(record.sim));
+        Pose pose = sim.GetPose(record.sim);
+        PlaceInWorld(transform, pose);
         record.seen_change = transform.ChangeCount();
+        if (awake && pose.position.y < kill) fallen.push_back(write_order[i]);
     }
+}
+
+float PhysicsState::KillHeight() const {
+    if (kill_height) return *kill_height;
+    if (std::isinf(lowest_static)) return -std::numeric_limits<float>::infinity();
+    return lowest_static - PhysicsWorld::kKillDepth;
+}
+
+// After the step's events: the hooks have seen the body's last contacts. Only
+// awake or moved bodies are ever listed, so a sleeping pile costs nothing here.
+void PhysicsState::SwitchOffFallen() {
+    if (fallen.empty()) return;
+    std::vector<Ref<Object>> objects;
+    for (uint32_t slot : fallen)
+        if (slot < bodies.size() && bodies[slot].body)
+            objects.emplace_back(&bodies[slot].body->GetObject());
+    fallen.clear();
+    for (const Ref<Object>& object : objects)
+        if (object && object->ActiveSelf()) object->SetActive(false);
 }
 
 }  // namespace engine::detail

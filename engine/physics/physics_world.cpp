@@ -89,6 +89,14 @@ const LayerTable& PhysicsWorld::Layers() const {
     return state_->layers;
 }
 
+void PhysicsWorld::SetKillHeight(float y) {
+    state_->kill_height = y;
+}
+
+float PhysicsWorld::KillHeight() const {
+    return state_->KillHeight();
+}
+
 std::size_t PhysicsWorld::BodyCount() const {
     return state_->live_bodies;
 }
@@ -118,6 +126,7 @@ void PhysicsWorld::FixedStep(float step_seconds) {
     state.BreakJoints();
     state.FindEvents();
     state.Deliver();
+    state.SwitchOffFallen();
     step_real_seconds_ +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }

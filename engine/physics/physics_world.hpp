@@ -97,6 +97,17 @@ class PhysicsWorld final : public EngineSystem {
     void AddCharacter(const Object& root);
     void RemoveCharacter(const Object& root);
 
+    // Kill height -------------------------------------------------------------
+    // A body whose centre falls below the kill height (world y, metres) has fallen
+    // out of the level: at the end of that step its object is deactivated, so it is
+    // never simulated again (a pooled projectile is switched on again by its pool).
+    // By default kKillDepth below the lowest point of any static collider the world
+    // has held; with none, there is no kill height.
+    static constexpr float kKillDepth = 50.0f;  // metres
+    // A height of its own (-infinity: none), instead of the default.
+    void SetKillHeight(float y);
+    float KillHeight() const;
+
     // Queries -----------------------------------------------------------------
     // What UseGlobal means; true by default.
     bool QueriesHitTriggers() const { return queries_hit_triggers_; }

@@ -46,5 +46,7 @@ inline ShapeDesc Placed(const ShapeDesc& local, const Pose& pose) {
 
 // The radius of the largest sphere inside the shape, about its centre.
 float InnerRadius(const ShapeDesc& shape);
+// How far the shape reaches below its centre (world y), as rotated by `rotation`.
+float ReachBelow(const ShapeDesc& shape, Quat rotation);
 
 }  // namespace engine::detail

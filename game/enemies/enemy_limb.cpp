@@ -7,9 +7,9 @@
 
 namespace {
 
-void FreezeCompletely(engine::RigidBody& body) {
-    body.FreezePositionX = body.FreezePositionY = body.FreezePositionZ = true;
-    body.FreezeRotationX = body.FreezeRotationY = body.FreezeRotationZ = true;
+void FreezeCompletely(engine::RigidBody& body, bool frozen = true) {
+    body.FreezePositionX = body.FreezePositionY = body.FreezePositionZ = frozen;
+    body.FreezeRotationX = body.FreezeRotationY = body.FreezeRotationZ = frozen;
 }
 
 }  // namespace
@@ -68,6 +68,7 @@ void EnemyLimb::OnTriggerEnter(engine::Collider& other) {
 
 void EnemyLimb::TakeArrow(engine::Object& other) {
     Arrow = other.GetComponent<ArrowScript>();
+    if (Arrow) arrow_flight_ = Arrow->Flight();
     ArrowTransform = &other;
     ArrowObject = &other;
     if (EnemyScript* enemy = EnemyObject.Get()) enemy->Arrow = &other;
@@ -107,6 +108,7 @@ void EnemyLimb::GetHitByArrowAsBullet(engine::Object& other) {
 }
 
 void EnemyLimb::OnFrame() {
+    if (following_arrow && !(Arrow && Arrow->IsOn(arrow_flight_))) LetGo();
     if (Arrow && Arrow->stuck && !stuck) Pin();
     if (following_arrow && ArrowTransform)
         GetTransform().SetPosition(ArrowTransform->transform.Position());
@@ -117,6 +119,14 @@ void EnemyLimb::Pin() {
     if (!Torso && rb) FreezeCompletely(*rb);
     if (EnemyScript* enemy = EnemyObject.Get()) enemy->ArrowStuck();
     stuck = true;
+}
+
+// ArrowTransform stays: the same arrow entering again is still not a new hit.
+void EnemyLimb::LetGo() {
+    following_arrow = false;
+    Arrow = nullptr;
+    if (rb) FreezeCompletely(*rb, false);
+    if (EnemyScript* enemy = EnemyObject.Get()) enemy->LetGoOfArrow();
 }
 
 void EnemyStats::OnStart() {

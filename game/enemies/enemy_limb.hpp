@@ -54,6 +54,8 @@ class EnemyLimb : public engine::Component, public LimbArrowImpacts {
     void GetHitByArrow(engine::Object& other);
     // An arrow that hurts like a bullet and stays in this limb as a copy.
     void GetHitByArrowAsBullet(engine::Object& other);
+    // The carrying arrow has been fired again: the limb falls free.
+    void LetGo();
 
   protected:
     void OnCreated() override;
@@ -64,6 +66,8 @@ class EnemyLimb : public engine::Component, public LimbArrowImpacts {
   private:
     void TakeArrow(engine::Object& other);
     void Pin();
+
+    uint32_t arrow_flight_ = 0;  // the flight of Arrow that took the limb
 };
 
 class EnemyStats : public engine::Component {

@@ -1,6 +1,7 @@
 #include "game/enemies/enemy_script.hpp"
 
 #include "game/enemies/attack_cycle.hpp"
+#include "game/enemies/enemy_limb.hpp"
 
 #include "engine/core/object.hpp"
 #include "engine/core/random.hpp"
@@ -67,8 +68,14 @@ void EnemyScript::OnFrame() {
     if (!Sliceable)
         if (engine::Animator* animator = LiveAnimator()) animator->Speed = GameManager::TimeScale;
     if (!EnemyAnimator && !HasBeenSliced) Cut();
-    if (ArrowLimb && ArrowParent && Arrow)
-        ArrowParent->transform.SetPosition(Arrow->transform.Position());
+    if (ArrowLimb && ArrowParent && Arrow) {
+        if (carrying_ && !carrying_->IsOn(carried_flight_)) {
+            if (auto* limb = ArrowLimb->GetComponent<EnemyLimb>()) limb->LetGo();
+            LetGoOfArrow();
+        } else {
+            ArrowParent->transform.SetPosition(Arrow->transform.Position());
+        }
+    }
     if (Sliceable && Player && isRunning &&
         glm::distance(GetTransform().Position(), Player->transform.Position()) < PlayerRadius)
         TakeOutGun();
@@ -140,6 +147,14 @@ void EnemyScript::CreateArrowProxy(engine::Object& limb) {
     engine::Object* stage_object = Stage ? &Stage->GetObject() : GetObject().Parent();
     ArrowParent = enemy_cycle::CarryBy(*ArrowProxy, GetObject(), stage_object, limb);
     ArrowLimb = &limb;
+    carrying_ = Arrow ? Arrow->GetComponent<ArrowScript>() : nullptr;
+    if (carrying_) carried_flight_ = carrying_->Flight();
+}
+
+void EnemyScript::LetGoOfArrow() {
+    ArrowLimb = nullptr;
+    carrying_ = nullptr;
+    if (engine::Ragdoll* ragdoll = Ragdoll.Get()) ragdoll->EnterRagdollMode();
 }
 
 void EnemyScript::CreateArrowDummy(engine::Object& limb, engine::Object& arrow) {
@@ -203,8 +218,9 @@ engine::Routine EnemyScript::ShootDelayed() {
 
 void EnemyLegs::AddJoints() {
     for (const engine::Ref<engine::Object>& leg : Legs) {
-        // A joint holds a body: a leg that lost its body to the cut has nothing to join.
-        if (!leg || !leg->GetComponent<engine::RigidBody>()) continue;
+        // A joint holds a body: a leg that lost its body to the cut has nothing to join,
+        // and without the pelvis (cut too) the joint would hold the leg to the world.
+        if (!Pelvis || !leg || !leg->GetComponent<engine::RigidBody>()) continue;
         leg->AddComponent<engine::CharacterJoint>()->ConnectedBody = Pelvis;
     }
 }

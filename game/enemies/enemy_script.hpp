@@ -27,6 +27,7 @@
 #include "game/route/enemy_shots.hpp"
 #include "game/route/stage_entries.hpp"
 #include "game/route/waypoints.hpp"
+#include "game/weapons/arrow_script.hpp"
 
 class EnemyLegs;
 
@@ -98,6 +99,9 @@ class EnemyScript : public engine::Component, public StageEnemy, public EnemySho
     void CreateArrowProxy(engine::Object& limb);
     void CreateArrowDummy(engine::Object& limb, engine::Object& arrow);
     void ArrowStuck();
+    // The carrying arrow was fired again: the proxy stays where it is and the body
+    // falls limp from wherever it hung.
+    void LetGoOfArrow();
     void ShowDamageParticle(engine::Object& LimbTransform);
     void PlayHitSound();
 
@@ -125,6 +129,9 @@ class EnemyScript : public engine::Component, public StageEnemy, public EnemySho
     void Cut();
     engine::Vec3 PushCentre(const engine::Object* arrow, bool Head) const;
     void Push(const std::vector<engine::Ref<engine::RigidBody>>& bodies, engine::Vec3 centre);
+
+    engine::Ref<ArrowScript> carrying_;  // Arrow's script while it carries the body
+    uint32_t carried_flight_ = 0;
 };
 
 // Joins loose leg parts to the pelvis after a cut.

@@ -10,13 +10,16 @@
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/rigid_body.hpp"
 
 void ArrowScript::Launch(float Speed) {
+    ++flight_;
     flying = true;
     ArrowSpeed = Speed;
 }
 
 void ArrowScript::Rearm() {
+    ++flight_;
     if (stuck) GetObject().SetTag(flying_tag_);
     stuck = false;
     time = 0.0f;
@@ -66,8 +69,24 @@ void ArrowScript::OnTriggerEnter(engine::Collider& other) {
     if (other.GetObject().CompareTag("Wall")) Stick();
 }
 
+bool ArrowScript::IsOn(uint32_t flight) const {
+    return flight == flight_ && GetObject().ActiveInHierarchy();
+}
+
+// An arrow flown by physics (a pooled one) keeps its velocity into the wall: each
+// step would carry it, and whatever hangs from it, a step's flight deeper before
+// the frame puts it back. Stuck, it is kinematic and still until fired again.
+void ArrowScript::Halt() {
+    auto* body = GetComponent<engine::RigidBody>();
+    if (!body || body->IsKinematic) return;
+    body->SetVelocity(engine::Vec3(0.0f));
+    body->SetAngularVelocity(engine::Vec3(0.0f));
+    body->IsKinematic = true;
+}
+
 // A later wall sticks the arrow again at the new spot; the event goes once.
 void ArrowScript::Stick() {
+    Halt();
     freeze_position = GetTransform().Position();
     freeze_rotation = GetTransform().Rotation();
     if (!stuck) LeaveMark();

@@ -58,6 +58,12 @@ class ArrowScript : public engine::Component {
     // with its impact heard again.
     void Rearm();
 
+    // Numbers the arrow's flights: a new one at every launch or pooled shot. What
+    // an arrow carries or pins belongs to one flight and is let go once IsOn says
+    // the arrow has left it (fired again, or taken back into its pool).
+    uint32_t Flight() const { return flight_; }
+    bool IsOn(uint32_t flight) const;
+
   protected:
     void OnCreated() override;
     void OnFrame() override;
@@ -70,7 +76,10 @@ class ArrowScript : public engine::Component {
     void LeaveMark();
     static constexpr float kMarkSearch = 1.5f;  // metres behind the arrow the ray starts
 
+    void Halt();
+
     std::string flying_tag_;  // the tag it gave up when it stuck
+    uint32_t flight_ = 0;
 };
 
 // Spins a disc about its own up axis while it flies.

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "physics_test_support.hpp"
 
 namespace engine {
@@ -221,6 +223,59 @@ TEST_F(TimeScaleTest, HalfTheTimeScaleHalvesTheDistancePerRealSecond) {
     EXPECT_NEAR(normal, 1.0f, kStep + 1e-4f);
     EXPECT_NEAR(slow, 0.5f, kStep + 1e-4f);
     EXPECT_EQ(stopped, 0.0f);
+}
+
+// A body that falls far below the level is switched off for good; bodies in the
+// level, and worlds without any static collider, are left alone.
+TEST_F(BodyTest, ABodyFallingPastTheKillHeightIsSwitchedOff) {
+    Physics().SetGravity({0, -9.81f, 0});
+    EXPECT_EQ(Physics().KillHeight(), -std::numeric_limits<float>::infinity());
+    Object* free_fall = Sphere("Free Fall", {0, 0, 0});
+    Dynamic(free_fall);
+    Steps(50);
+    EXPECT_TRUE(free_fall->ActiveSelf());  // no level yet: nothing to fall out of
+    free_fall->SetActive(false);
+
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Box("Ledge", {0, -1.0f, 15}, {4, 4, 4})->transform.SetRotation(FromEuler({45, 0, 0}));
+    Steps(1);
+    // The ledge's lowest edge, turned down by 45 degrees: 2 * sqrt(2) below its centre.
+    const float kill = Physics().KillHeight();
+    EXPECT_NEAR(kill, -1.0f - 2.0f * std::sqrt(2.0f) - PhysicsWorld::kKillDepth, 1e-3f);
+    Object* resting = Sphere("Resting", {0, 0.5f, 0});
+    Dynamic(resting);
+    Object* off_edge = Sphere("Off The Edge", {30, 0.5f, 0});
+    Object* child = Make("Carried", off_edge);
+    RigidBody* falling = Dynamic(off_edge);
+    std::size_t bodies = Physics().BodyCount();
+    // Falling 55 m takes about 3.4 s.
+    int steps = 0;
+    for (; steps < 400 && off_edge->ActiveSelf(); ++steps) {
+        float before = off_edge->transform.Position().y;
+        Steps(1);
+        if (off_edge->ActiveSelf()) EXPECT_GE(before, kill);
+    }
+    EXPECT_FALSE(off_edge->ActiveSelf());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_LT(off_edge->transform.Position().y, kill);
+    EXPECT_GT(off_edge->transform.Position().y, kill - 2.0f);  // in the step it passed
+    EXPECT_EQ(Physics().BodyCount(), bodies - 1);
+    EXPECT_FALSE(falling->InSimulation());
+    EXPECT_TRUE(resting->ActiveSelf());
+    EXPECT_NEAR(resting->transform.Position().y, 0.5f, 0.05f);
+
+    // A height of the game's own; a kinematic body moved below it goes too.
+    Physics().SetKillHeight(-5.0f);
+    EXPECT_EQ(Physics().KillHeight(), -5.0f);
+    Object* lift = Sphere("Lift", {0, 3, 0});
+    Kinematic(lift);
+    Steps(1);
+    lift->transform.SetPosition({0, -4.0f, 0});
+    Steps(1);
+    EXPECT_TRUE(lift->ActiveSelf());
+    lift->transform.SetPosition({0, -6.0f, 0});
+    Steps(1);
+    EXPECT_FALSE(lift->ActiveSelf());
 }
 
 }  // namespace

@@ -149,5 +149,40 @@ TEST_F(SyncTest, AColliderMovedUnderABodyJoinsIt) {
     EXPECT_NEAR(plank->transform.Position().z, 1.0f, 1e-3f);
 }
 
+// A transform set to where its sleeping body already is (a parent set back to its
+// own place every frame) is no teleport: the body sleeps on. Any real move wakes it.
+TEST_F(SyncTest, SettingASleepingBodyWhereItIsLeavesItAsleep) {
+    struct Case {
+        const char* what;
+        Vec3 parent_moves_by;
+        Quat child_turns_by;
+        bool wakes;
+    };
+    std::vector<Case> cases{
+        {"parent set to its own place", Vec3(0.0f), kIdentity, false},
+        {"parent moved 1 cm", {0.01f, 0, 0}, kIdentity, true},
+        {"child turned 1 degree", Vec3(0.0f), FromEuler({0, 1, 0}), true},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Object* holder = Make("Holder");
+        holder->transform.SetPosition({x += 10.0f, 2.0f, 3.0f});
+        Object* child = Box("Child", holder->transform.Position() + Vec3(0, 1, 0));
+        child->SetParent(holder, true);
+        RigidBody* body = Dynamic(child, false);
+        Steps(2);
+        body->Sleep();
+        Steps(1);
+        ASSERT_TRUE(body->IsSleeping());
+        for (int frame = 0; frame < 5; ++frame) {
+            holder->transform.SetPosition(holder->transform.Position() + c.parent_moves_by);
+            child->transform.SetRotation(child->transform.Rotation() * c.child_turns_by);
+            Steps(1);
+        }
+        EXPECT_EQ(body->IsSleeping(), !c.wakes);
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -227,6 +227,67 @@ TEST_F(EnemyLimbTest, AnArrowCarriesTheEnemyAndPinsItWhereItSticks) {
     EXPECT_LT(enemy->GetObject().FindChild("LeftLeg")->transform.Position().y, leg_height - 0.2f);
 }
 
+// A pooled arrow leaves the wall when it is fired again, or when its pool takes it
+// back: what it pinned falls free where it hung, and is neither dragged after the
+// arrow nor held at the old spot; the next enemy it takes goes with it alone.
+TEST_F(EnemyLimbTest, APinnedEnemyFallsFreeWhenItsArrowIsFiredAgain) {
+    struct Case {
+        const char* what;
+        bool recycled;  // switched off by its pool rather than fired at once
+    };
+    for (Case c : {Case{"fired again", false}, Case{"taken back by its pool", true}}) {
+        SCOPED_TRACE(c.what);
+        EnemyScript* enemy = Waiting(10.0f);
+        EnemyLimb* arm = Limb(enemy, "Body/LeftArm");
+        engine::Object* arrow = MakeArrow(60.0f, arm->GetTransform().Position());
+        auto* script = arrow->GetComponent<ArrowScript>();
+        Enter(*arm, *arrow);
+        engine::Object* wall = Make("Wall");
+        wall->SetTag("Wall");
+        wall->transform.SetPosition({0, 0, -50});  // out of reach: only the hook sticks it
+        auto* wall_box = wall->AddComponent<engine::BoxCollider>();
+        engine::ComponentHooks::TriggerEnter(*script, *wall_box);
+        Step(3);
+        ASSERT_TRUE(arm->stuck);
+        ASSERT_TRUE(arm->rb->FreezePositionY);
+        engine::Vec3 pinned = arm->GetTransform().Position();
+        engine::Vec3 root = enemy->GetTransform().Position();
+
+        if (c.recycled) {
+            arrow->SetActive(false);
+        } else {
+            script->Rearm();
+        }
+        engine::Vec3 muzzle = pinned + engine::Vec3(0.0f, 3.0f, -20.0f);
+        arrow->transform.SetPosition(muzzle);
+        Step();
+        EXPECT_FALSE(arm->following_arrow);
+        EXPECT_FALSE(arm->rb->FreezePositionX || arm->rb->FreezePositionY ||
+                     arm->rb->FreezePositionZ || arm->rb->FreezeRotationX);
+        EXPECT_TRUE(enemy->Ragdoll->IsRagdoll());
+        EXPECT_NEAR(glm::distance(enemy->GetTransform().Position(), root), 0.0f, 1e-4f);
+        Step(30);
+        EXPECT_GT(glm::distance(arm->GetTransform().Position(), muzzle), 10.0f);
+        EXPECT_LT(arm->GetTransform().Position().y, pinned.y - 0.3f);  // it falls
+
+        if (c.recycled) continue;
+        // Its next flight carries the next enemy, and that one only.
+        EnemyScript* next = Waiting(10.0f);
+        EnemyLimb* next_arm = Limb(next, "Body/LeftArm");
+        arrow->transform.SetPosition(next_arm->GetTransform().Position());
+        Enter(*next_arm, *arrow);
+        engine::Vec3 fallen = arm->GetTransform().Position();
+        for (int frame = 1; frame <= 10; ++frame) {
+            arrow->transform.SetPosition(arrow->transform.Position() + engine::Vec3(0, 0, 0.2f));
+            Step();
+        }
+        EXPECT_NEAR(glm::distance(next_arm->GetTransform().Position(), arrow->transform.Position()),
+                    0.0f, 1e-3f);
+        EXPECT_GT(glm::distance(arm->GetTransform().Position(), arrow->transform.Position()), 1.0f);
+        EXPECT_LT(std::abs(arm->GetTransform().Position().z - fallen.z), 0.3f);
+    }
+}
+
 TEST_F(EnemyLimbTest, TheTorsoHandsCarryingArrowsToItsProxyAndIsNeverFrozen) {
     struct Case {
         bool with_proxy;

@@ -182,6 +182,36 @@ TEST_F(ArrowTest, StuckArrowIsHeldAgainstPhysicsAndItsParent) {
     }
 }
 
+// A pooled arrow flies by physics. Stuck, it must not keep its flight's velocity
+// (each step would carry it, and what hangs from it, deeper before the frame put
+// it back), and what it carried belongs to that flight only.
+TEST_F(ArrowTest, APhysicsFlownArrowStopsDeadWhereItSticksAndNumbersItsFlights) {
+    engine::Object* wall = Wall("Wall", 100);  // out of reach: only the hook below sticks it
+    ArrowScript* arrow = MakeArrow({0, 1, 7.5f}, engine::kIdentity);
+    auto* body = arrow->GetComponent<engine::RigidBody>();
+    body->IsKinematic = false;
+    body->UseGravity = false;
+    arrow->Rearm();
+    Step();
+    body->SetVelocity({0, 0, 40});
+    Step();
+    const uint32_t flight = arrow->Flight();
+    EXPECT_TRUE(arrow->IsOn(flight));
+    engine::ComponentHooks::TriggerEnter(*arrow, *wall->GetComponent<engine::Collider>());
+    EXPECT_TRUE(body->IsKinematic);
+    EXPECT_EQ(body->Velocity(), engine::Vec3(0.0f));
+    engine::Vec3 stuck_at = arrow->GetTransform().Position();
+    Step(5);
+    EXPECT_EQ(arrow->GetTransform().Position(), stuck_at);
+    EXPECT_TRUE(arrow->IsOn(flight));  // still the flight that stuck
+
+    arrow->Rearm();
+    EXPECT_FALSE(arrow->IsOn(flight));
+    EXPECT_TRUE(arrow->IsOn(arrow->Flight()));
+    arrow->GetObject().SetActive(false);  // back in its pool
+    EXPECT_FALSE(arrow->IsOn(arrow->Flight()));
+}
+
 TEST_F(ArrowTest, StickingPlaysTheImpactEffectOnlyWhenAsked) {
     struct Case {
         bool on_impact;
