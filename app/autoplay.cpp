@@ -27,7 +27,6 @@ constexpr float kMinDepth = 0.5f;              // metres: closer is inside the c
 constexpr float kHiddenSlack = 0.3f;           // metres short of the point that still count
 constexpr float kBoardCentre = 0.48f;          // metres up the board from its hinge
 constexpr float kUprightCos = 0.9f;            // a board this close to vertical is up
-constexpr uint64_t kTrackFrames = 60;          // a crawl is judged over a second
 
 uint64_t KeyOf(const engine::Object& object) {
     engine::Handle handle = object.GetHandle();
@@ -46,15 +45,30 @@ bool SeeThrough(const engine::Object& object) {
            object.GetComponent<ArrowScript>() != nullptr;
 }
 
-// Whether a part of the figure is drawn: a player sees a head that is there.
-bool Shown(const engine::Object* part) {
-    if (!part || !part->ActiveInHierarchy()) return false;
-    for (auto* renderer : part->GetComponentsInChildren<engine::MeshRenderer>())
-        if (renderer->Enabled()) return true;
-    return false;
+// A figure is a target while the game has it alive and in play: not dead, not
+// cut, not carried off by an arrow, not limp, not switched off. Its pose says
+// nothing: a dead body held upright (by an arrow, on a wall) is still dead.
+bool InPlay(const engine::Component& enemy, const engine::Ref<engine::Ragdoll>& ragdoll) {
+    if (!enemy.Enabled() || !enemy.GetObject().ActiveInHierarchy()) return false;
+    const engine::Ragdoll* body = ragdoll.Get();
+    return !body || !body->IsRagdoll();
+}
+
+bool Driven(const engine::Ref<engine::Animator>& animator) {
+    const engine::Animator* live = animator.Get();
+    return live && !live->IsDestroyRequested();
 }
 
 }  // namespace
+
+bool AutoplayBot::Alive(const EnemyScript& enemy) {
+    return !enemy.Dead && !enemy.HasBeenSliced && !enemy.FollowingArrow &&
+           Driven(enemy.EnemyAnimator) && InPlay(enemy, enemy.Ragdoll);
+}
+
+bool AutoplayBot::Alive(const EnemyDismemberable& enemy) {
+    return !enemy.Dead && InPlay(enemy, enemy.Ragdoll);
+}
 
 bool NearLineOfFire(engine::Vec3 gun, engine::Vec3 mark, engine::Vec3 point, float clearance) {
     engine::Vec3 along = mark - gun;
@@ -127,16 +141,9 @@ std::optional<SeenEnemy> AutoplayBot::Look(const engine::Camera& camera, engine:
     engine::Object* body = enemy.FindChild("Body");
     engine::Object* head = body ? body->FindChild("Head") : nullptr;
     if (!body || !head) return std::nullopt;  // cut apart
-    float ground = ground_.try_emplace(KeyOf(enemy), enemy.transform.Position().y).first->second;
     SeenEnemy seen;
     seen.head = head->transform.Position();
     seen.torso = body->transform.Position();
-    float feet = seen.torso.y;
-    for (const char* leg : {"LeftLeg", "RightLeg"})
-        if (engine::Object* part = enemy.FindChild(leg))
-            feet = std::min(feet, part->transform.Position().y);
-    seen.standing = seen.head.y - ground > kStandingHeadHeight &&
-                    feet - ground < kStandingFeetHeight && seen.head.y > seen.torso.y;
     Seen(camera, enemy, seen.head, seen);
     return seen;
 }
@@ -154,31 +161,18 @@ bool AutoplayBot::Seen(const engine::Camera& camera, engine::Object& object, eng
 void AutoplayBot::AddFigures(engine::World& world, const engine::Camera& camera,
                              std::vector<Mark>& marks) {
     for (EnemyScript* enemy : world.FindAll<EnemyScript>()) {
+        if (!Alive(*enemy)) continue;
         std::optional<SeenEnemy> seen = Look(camera, enemy->GetObject());
-        if (seen && seen->standing && seen->in_view)
-            marks.push_back({&enemy->GetObject(), *seen, seen->depth});
+        if (seen && seen->in_view) marks.push_back({&enemy->GetObject(), *seen, seen->depth});
     }
-    const uint64_t frame = world.GetTime().FrameCount();
     for (EnemyDismemberable* enemy : world.FindAll<EnemyDismemberable>()) {
-        engine::Object& figure = enemy->GetObject();
-        std::optional<SeenEnemy> seen = Look(camera, figure);
-        // Without its head it is dead, whatever the body still does.
-        if (!seen || !seen->in_view || !Shown(figure.FindChild("Body/Head/Mesh"))) continue;
-        if (!Crawling(figure, *seen, frame) && !seen->standing) continue;
+        if (!Alive(*enemy)) continue;  // a crawling one is alive and still shot at
+        std::optional<SeenEnemy> seen = Look(camera, enemy->GetObject());
+        if (!seen || !seen->in_view) continue;
         if (NearHostage(world, seen->torso, kGlanceHold)) continue;
         if (NearHostage(world, seen->torso, kGlanceReach)) seen->head = seen->torso;
-        marks.push_back({&figure, *seen, seen->depth});
+        marks.push_back({&enemy->GetObject(), *seen, seen->depth});
     }
-}
-
-bool AutoplayBot::Crawling(engine::Object& figure, const SeenEnemy& seen, uint64_t frame) {
-    Track& track = tracks_.try_emplace(KeyOf(figure), Track{seen.torso, frame, true}).first->second;
-    if (frame >= track.frame + kTrackFrames) {
-        track.moving = glm::distance(track.torso, seen.torso) > kCrawlMetres;
-        track.torso = seen.torso;
-        track.frame = frame;
-    }
-    return !seen.standing && track.moving;
 }
 
 // A board that stands upright shows its face; the point is its middle.
@@ -189,30 +183,28 @@ void AutoplayBot::AddTargets(engine::World& world, const engine::Camera& camera,
         if (!board || board->transform.Up().y < kUprightCos) continue;
         SeenEnemy seen;
         seen.head = seen.torso = board->transform.Position() + board->transform.Up() * kBoardCentre;
-        seen.standing = true;
         if (Seen(camera, target->GetObject(), seen.head, seen))
             marks.push_back({&target->GetObject(), seen, seen.depth});
     }
 }
 
-// A barrel still drawn, with a standing enemy close to it, is a good shot.
+// A barrel still drawn, with a live enemy close to it, is a good shot.
 void AutoplayBot::AddBarrels(engine::World& world, const engine::Camera& camera,
                              std::vector<Mark>& marks) {
-    std::vector<engine::Vec3> standing;
+    std::vector<engine::Vec3> live;
     for (const Mark& mark : marks)
-        if (!mark.object->GetComponent<TargetScript>()) standing.push_back(mark.seen.torso);
+        if (!mark.object->GetComponent<TargetScript>()) live.push_back(mark.seen.torso);
     for (ExplosiveBarrel* barrel : world.FindAll<ExplosiveBarrel>()) {
         engine::Object& object = barrel->GetObject();
         auto* renderer = object.GetComponent<engine::MeshRenderer>();
         if (!renderer || !renderer->Enabled()) continue;
         engine::Vec3 at = object.transform.Position();
-        bool crowded = std::any_of(standing.begin(), standing.end(), [&](engine::Vec3 torso) {
+        bool crowded = std::any_of(live.begin(), live.end(), [&](engine::Vec3 torso) {
             return glm::distance(engine::Vec2(torso.x, torso.z), engine::Vec2(at.x, at.z)) <
                    kBarrelReach;
         });
         SeenEnemy seen;
         seen.head = seen.torso = at;
-        seen.standing = true;
         if (crowded && Seen(camera, object, at, seen))
             marks.push_back({&object, seen, seen.depth - kBarrelPreference});
     }

@@ -1,10 +1,11 @@
 #pragma once
 // Development aid: `--autoplay` plays the level with a bot in the player's place.
 // The bot sees what a player sees: the enemies' heads and torsos where the main
-// camera puts them on the screen, whether they are in view, not hidden behind
-// something solid, and still standing (head high above the ground they stood on,
-// feet on it). It reads no health or internal flag of the game and acts only by
-// queueing pointer events, as a finger would: it picks the nearest standing
+// camera puts them on the screen, whether they are in view and not hidden behind
+// something solid. Which figures are still in the fight it takes from the game's
+// own state of each (dead, cut, carried off by an arrow, limp, switched off),
+// never from its pose: a dead body an arrow holds upright is no target. It acts
+// only by queueing pointer events, as a finger would: it picks the nearest live
 // enemy, waits a reaction time, taps at its head or torso with a small error and
 // taps again after a short interval (an automatic weapon is held instead and the
 // finger follows the target). Its randomness has its own generator seeded from
@@ -12,7 +13,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -26,6 +26,8 @@ class Camera;
 class World;
 }  // namespace engine
 
+class EnemyDismemberable;
+class EnemyScript;
 class WeaponController;
 
 namespace railstrike {
@@ -55,8 +57,7 @@ engine::Vec2 TouchFor(const engine::Camera& camera, const WeaponController* weap
 struct SeenEnemy {
     engine::Vec3 head{0.0f};  // world positions
     engine::Vec3 torso{0.0f};
-    float depth = 0.0f;  // metres in front of the camera (the head's)
-    bool standing = false;
+    float depth = 0.0f;    // metres in front of the camera (the head's)
     bool in_view = false;  // on screen, in front, not hidden
 };
 
@@ -76,13 +77,9 @@ class AutoplayBot : public engine::Component {
     // Aim error: a deviation of this many metres at the target, in each screen axis.
     static constexpr float kAimErrorMetres = 0.1f;
     static constexpr float kMaxRange = 35.0f;  // metres: farther figures are too small
-    // A figure stands while its head is this high above the ground it stood on
-    // and its feet are near it.
-    static constexpr float kStandingHeadHeight = 1.25f;
-    static constexpr float kStandingFeetHeight = 0.7f;
     // Never a shot whose line passes this close to a hostage's body parts (metres).
     static constexpr float kHostageClearance = 0.7f;
-    // A barrel is worth a shot when a standing enemy is this close to it (metres);
+    // A barrel is worth a shot when a live enemy is this close to it (metres);
     // it is then preferred as if it were this much nearer.
     static constexpr float kBarrelReach = 2.2f;
     static constexpr float kBarrelPreference = 6.0f;
@@ -91,8 +88,9 @@ class AutoplayBot : public engine::Component {
     static constexpr float kGlanceReach = 6.0f;
     // Closer than this (metres) the bot holds its fire until the figure moves on.
     static constexpr float kGlanceHold = 3.0f;
-    // A fallen figure lies still; one that crawls moves more than this in a second.
-    static constexpr float kCrawlMetres = 0.02f;
+    // Whether the game still has the figure in the fight, whatever its pose.
+    static bool Alive(const EnemyScript& enemy);
+    static bool Alive(const EnemyDismemberable& enemy);
 
     void Seed(uint64_t seed) { random_ = BotRandom(seed); }
 
@@ -105,12 +103,6 @@ class AutoplayBot : public engine::Component {
         SeenEnemy seen;
         float preference = 0.0f;  // the depth it is ranked by
     };
-    struct Track {
-        engine::Vec3 torso{0.0f};
-        uint64_t frame = 0;
-        bool moving = true;
-    };
-
     void Release(engine::World& world);
     std::optional<SeenEnemy> Look(const engine::Camera& camera, engine::Object& enemy);
     // Every mark in view that a player would shoot at now, best first.
@@ -118,8 +110,6 @@ class AutoplayBot : public engine::Component {
     void AddFigures(engine::World& world, const engine::Camera& camera, std::vector<Mark>& marks);
     void AddTargets(engine::World& world, const engine::Camera& camera, std::vector<Mark>& marks);
     void AddBarrels(engine::World& world, const engine::Camera& camera, std::vector<Mark>& marks);
-    // A dismemberable figure down on the ground still counts while it crawls.
-    bool Crawling(engine::Object& figure, const SeenEnemy& seen, uint64_t frame);
     bool SafeFromHostages(engine::World& world, const WeaponController* weapon,
                           engine::Vec3 point) const;
     bool NearHostage(engine::World& world, engine::Vec3 point, float reach) const;
@@ -131,13 +121,10 @@ class AutoplayBot : public engine::Component {
     uint64_t Frames(float min_seconds, float max_seconds);
 
     BotRandom random_{1};
-    // Ground height of each enemy, by object id, from when it was first seen.
-    std::unordered_map<uint64_t, float> ground_;
     // What the line of sight crossed; kept so that looking allocates once.
     mutable std::vector<engine::RaycastHit> sight_;
-    std::unordered_map<uint64_t, Track> tracks_;  // dismemberable figures' torsos, by object id
-    uint64_t target_ = 0;                         // object id of the enemy aimed at; 0 none
-    uint64_t ready_frame_ = 0;                    // no tap before this frame
+    uint64_t target_ = 0;       // object id of the enemy aimed at; 0 none
+    uint64_t ready_frame_ = 0;  // no tap before this frame
     uint64_t release_frame_ = 0;
     bool pressed_ = false;
 };

@@ -43,30 +43,41 @@ void Transform::Refresh() const {
     dirty_ = false;
 }
 
+// A value set to what it already is changes nothing: the change count stays, so a
+// body held at its own place every frame (by a script or a parent set back to
+// where it is) is not taken for teleported and may sleep.
 void Transform::SetLocalPosition(Vec3 position) {
+    if (position == local_position_) return;
     local_position_ = position;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(Quat rotation) {
-    local_rotation_ = glm::normalize(rotation);
+    rotation = glm::normalize(rotation);
+    if (rotation == local_rotation_) return;
+    local_rotation_ = rotation;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(Vec3 scale) {
+    if (scale == local_scale_) return;
     local_scale_ = scale;
     MarkDirty();
 }
 
 void Transform::SetLocalPositionAndRotation(Vec3 position, Quat rotation) {
+    rotation = glm::normalize(rotation);
+    if (position == local_position_ && rotation == local_rotation_) return;
     local_position_ = position;
-    local_rotation_ = glm::normalize(rotation);
+    local_rotation_ = rotation;
     MarkDirty();
 }
 
 void Transform::SetLocalPlacement(Vec3 position, Quat rotation, Vec3 scale) {
+    rotation = glm::normalize(rotation);
+    if (position == local_position_ && rotation == local_rotation_ && scale == local_scale_) return;
     local_position_ = position;
-    local_rotation_ = glm::normalize(rotation);
+    local_rotation_ = rotation;
     local_scale_ = scale;
     MarkDirty();
 }

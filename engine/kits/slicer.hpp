@@ -10,7 +10,9 @@
 //
 // A cut (see Cut) also splits every part whose mesh the plane crosses into two
 // pieces: new objects beside the part, each with its capped half of the mesh, a
-// RigidBody with its share of the part's mass and a box collider around its half.
+// RigidBody with its share of the part's mass and a collider: a box around its
+// half, or for a part with a capsule collider (a limb) a capsule on the same axis
+// spanning its half, within the part's own capsule.
 // The part keeps its object (its children hang from it) but loses its renderer,
 // colliders, body and joints. Joints whose two ends end up on different sides of
 // the plane are removed; those that held a split part hold the piece on the

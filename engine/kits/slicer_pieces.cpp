@@ -1,6 +1,7 @@
 #include "engine/kits/slicer_pieces.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "engine/core/object.hpp"
@@ -14,14 +15,19 @@ namespace engine::slicing {
 namespace {
 
 constexpr float kMinPieceSize = 0.01f;  // metres, a box collider's thinnest edge
-constexpr float kMinMassShare = 0.01f;
+// A sliver as light as its volume share would be tossed about by the joints to
+// its heavy neighbours and never lie still: no piece weighs less than this share.
+constexpr float kMinMassShare = 0.1f;
+// A capsule piece would roll on the ground for ever where its half, with its flat
+// cut face, would have tipped over and lain still.
+constexpr float kRoundPieceRollingFriction = 0.1f;
 
 const MeshRenderer* RendererOf(const Object& object) {
     const MeshRenderer* renderer = object.GetComponent<MeshRenderer>();
     return renderer && !renderer->IsDestroyRequested() ? renderer : nullptr;
 }
 
-// The half moved so that its bounds are centred on its own origin.
+// The half moved so that `centre` is its origin.
 Mesh Recentred(Mesh half, Vec3 centre) {
     for (Vec3& p : half.positions)
         p -= centre;
@@ -32,16 +38,60 @@ void CopyBody(const RigidBody& from, RigidBody& to, float mass_share) {
     to.Mass = from.Mass * std::max(mass_share, kMinMassShare);
     to.Drag = from.Drag;
     to.AngularDrag = from.AngularDrag;
+    to.RollingFriction = from.RollingFriction;
     to.UseGravity = from.UseGravity;
     to.CollisionDetectionMode = from.CollisionDetectionMode;
     to.IsKinematic = false;
 }
 
+// The part's solid collider when it is a capsule (a limb), else null.
+const CapsuleCollider* SolidCapsuleOf(const Object& part) {
+    for (const Collider* collider : part.GetComponents<Collider>()) {
+        if (collider->IsTrigger || collider->IsDestroyRequested() || !collider->Enabled()) continue;
+        return dynamic_cast<const CapsuleCollider*>(collider);
+    }
+    return nullptr;
+}
+
+// A box around a round half sticks out of the part at its corners: a tilted limb
+// standing on the ground would start with them in it. A capsule piece keeps the
+// part's axis and radius and spans the half along the axis, inside the part's own
+// capsule (a slice thinner than the capsule's width is moved inwards to fit). In
+// the part's local space.
+struct CapsuleFit {
+    Vec3 middle{0.0f};
+    float height = 0.0f;
+};
+
+CapsuleFit FitCapsule(const CapsuleCollider& part, const Mesh& half) {
+    const int axis = std::clamp(part.Axis, 0, 2);
+    const float radius = part.Radius;
+    const float length = std::max(part.Height, 2.0f * radius);
+    float low = std::numeric_limits<float>::infinity();
+    float high = -low;
+    for (Vec3 p : half.positions) {
+        low = std::min(low, p[axis]);
+        high = std::max(high, p[axis]);
+    }
+    const float part_low = part.Center[axis] - 0.5f * length;
+    const float part_high = part.Center[axis] + 0.5f * length;
+    CapsuleFit fit;
+    fit.height = std::clamp(high - low, 2.0f * radius, length);
+    fit.middle = part.Center;
+    fit.middle[axis] = std::clamp(0.5f * (low + high), part_low + 0.5f * fit.height,
+                                  part_high - 0.5f * fit.height);
+    return fit;
+}
+
 // A new object beside the part, standing where the half's centre is in the part.
+// A capsule piece stands at its capsule's middle: a body whose centre of mass sits
+// off its capsule's axis rolls like a cam and gains speed instead of coming to rest.
 RigidBody* MakePiece(RigidBody& part, const MeshRenderer& renderer, Mesh half, float mass_share,
                      const char* suffix) {
     Object& source = part.GetObject();
-    Vec3 centre = half.GetBounds().Center();
+    const CapsuleCollider* capsule = SolidCapsuleOf(source);
+    CapsuleFit fit = capsule ? FitCapsule(*capsule, half) : CapsuleFit{};
+    Vec3 centre = capsule ? fit.middle : half.GetBounds().Center();
     Object* piece = source.GetWorld().CreateObject(source.Name() + suffix, source.Parent());
     const Transform& at = source.transform;
     piece->transform.SetLocalPlacement(
@@ -53,10 +103,18 @@ RigidBody* MakePiece(RigidBody& part, const MeshRenderer& renderer, Mesh half, f
     auto* drawn = piece->AddComponent<MeshRenderer>();
     drawn->Color = renderer.Color;
     drawn->SetMesh(mesh);
-    piece->AddComponent<BoxCollider>()->Size =
-        glm::max(mesh->GetBounds().Size(), Vec3(kMinPieceSize));
+    if (capsule) {
+        auto* collider = piece->AddComponent<CapsuleCollider>();
+        collider->Axis = std::clamp(capsule->Axis, 0, 2);
+        collider->Radius = capsule->Radius;
+        collider->Height = fit.height;
+    } else {
+        piece->AddComponent<BoxCollider>()->Size =
+            glm::max(mesh->GetBounds().Size(), Vec3(kMinPieceSize));
+    }
     auto* body = piece->AddComponent<RigidBody>();
     CopyBody(part, *body, mass_share);
+    if (capsule) body->RollingFriction = std::max(part.RollingFriction, kRoundPieceRollingFriction);
     return body;
 }
 

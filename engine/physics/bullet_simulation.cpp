@@ -285,6 +285,8 @@ struct Simulation::Impl {
         body.setAngularFactor(ToBt(p.angular_factor));
         body.updateInertiaTensor();
         body.setDamping(p.linear_damping, p.angular_damping);
+        body.setRollingFriction(p.rolling_friction);
+        body.setSpinningFriction(p.rolling_friction);
         int body_flags = body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
         if (!p.use_gravity || kinematic) body_flags |= BT_DISABLE_WORLD_GRAVITY;
         body.setFlags(body_flags);

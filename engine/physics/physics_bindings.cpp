@@ -63,6 +63,7 @@ BodyFields ReadFields(const RigidBody& body) {
     return {body.Mass,
             body.Drag,
             body.AngularDrag,
+            body.RollingFriction,
             body.UseGravity,
             body.IsKinematic,
             {body.FreezePositionX, body.FreezePositionY, body.FreezePositionZ, body.FreezeRotationX,
@@ -356,6 +357,7 @@ BodyParams ParamsFor(const BodyFields& fields, float inner_radius, float step_se
     params.mass = std::max(fields.mass, kMinMass);
     params.linear_damping = DampingFor(fields.drag, step_seconds);
     params.angular_damping = DampingFor(fields.angular_drag, step_seconds);
+    params.rolling_friction = std::max(fields.rolling_friction, 0.0f);
     params.use_gravity = fields.use_gravity;
     params.linear_factor = Unfrozen(fields.freeze[0], fields.freeze[1], fields.freeze[2]);
     params.angular_factor = Unfrozen(fields.freeze[3], fields.freeze[4], fields.freeze[5]);

@@ -44,6 +44,7 @@ struct BodyFields {
     float mass = 0.0f;
     float drag = 0.0f;
     float angular_drag = 0.0f;
+    float rolling_friction = 0.0f;
     bool use_gravity = false;
     bool kinematic = false;
     std::array<bool, 6> freeze{};

@@ -36,6 +36,7 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
         .Field("Mass", &RigidBody::Mass)
         .Field("Drag", &RigidBody::Drag)
         .Field("AngularDrag", &RigidBody::AngularDrag)
+        .Field("RollingFriction", &RigidBody::RollingFriction)
         .Field("UseGravity", &RigidBody::UseGravity)
         .Field("IsKinematic", &RigidBody::IsKinematic)
         .Field("FreezePositionX", &RigidBody::FreezePositionX)

@@ -40,6 +40,10 @@ class RigidBody final : public Component {
     // Per second: each step the velocity is divided by (1 + Drag * step).
     float Drag = 0.0f;
     float AngularDrag = 0.05f;
+    // Resists rolling and spinning on what the body rests on, as friction resists
+    // sliding (the library's rolling friction): a round body that should lie still
+    // once down, rather than roll on, sets a little. 0: none.
+    float RollingFriction = 0.0f;
     bool UseGravity = true;
     bool IsKinematic = false;
     // Frozen world axes: forces, contacts and joints never move or turn the body

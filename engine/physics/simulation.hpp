@@ -31,6 +31,7 @@ struct BodyParams {
     float mass = 1.0f;            // ignored for kinematic bodies
     float linear_damping = 0.0f;  // the library's factor in [0, 1]: v *= (1 - d)^seconds
     float angular_damping = 0.0f;
+    float rolling_friction = 0.0f;  // also against spinning about the contact normal
     bool use_gravity = true;
     Vec3 linear_factor{1.0f};  // 0 freezes a world axis
     Vec3 angular_factor{1.0f};

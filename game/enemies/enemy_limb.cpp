@@ -109,9 +109,19 @@ void EnemyLimb::GetHitByArrowAsBullet(engine::Object& other) {
 
 void EnemyLimb::OnFrame() {
     if (following_arrow && !(Arrow && Arrow->IsOn(arrow_flight_))) LetGo();
-    if (Arrow && Arrow->stuck && !stuck) Pin();
-    if (following_arrow && ArrowTransform)
-        GetTransform().SetPosition(ArrowTransform->transform.Position());
+    // Only a rigid body is carried: a limp one (cut, or dead already) would be
+    // teleported along through walls and the ground.
+    EnemyScript* enemy = EnemyObject.Get();
+    if (following_arrow && !stuck && enemy && enemy->Ragdoll && enemy->Ragdoll->IsRagdoll())
+        LetGo();
+    // An arrow that only hurt this limb pins nothing, whatever it sticks in later.
+    if (following_arrow && Arrow->stuck && !stuck) Pin();
+    if (!following_arrow || !ArrowTransform) return;
+    // Pinned, the limb is held at the arrow; carried by a proxy, it keeps to the
+    // height the proxy keeps.
+    engine::Vec3 at = ArrowTransform->transform.Position();
+    if (enemy && enemy->ArrowParent && !stuck) at = enemy->CarriedTo(at);
+    GetTransform().SetPosition(at);
 }
 
 // The torso is never frozen: the body would hang stiff from its middle.

@@ -1,5 +1,7 @@
 #include "game/enemies/enemy_script.hpp"
 
+#include <algorithm>
+
 #include "game/enemies/attack_cycle.hpp"
 #include "game/enemies/enemy_limb.hpp"
 
@@ -69,11 +71,13 @@ void EnemyScript::OnFrame() {
         if (engine::Animator* animator = LiveAnimator()) animator->Speed = GameManager::TimeScale;
     if (!EnemyAnimator && !HasBeenSliced) Cut();
     if (ArrowLimb && ArrowParent && Arrow) {
-        if (carrying_ && !carrying_->IsOn(carried_flight_)) {
-            if (auto* limb = ArrowLimb->GetComponent<EnemyLimb>()) limb->LetGo();
+        auto* limb = ArrowLimb->GetComponent<EnemyLimb>();
+        bool limp = Ragdoll && Ragdoll->IsRagdoll() && !(limb && limb->stuck);
+        if (limp || (carrying_ && !carrying_->IsOn(carried_flight_))) {
+            if (limb) limb->LetGo();
             LetGoOfArrow();
         } else {
-            ArrowParent->transform.SetPosition(Arrow->transform.Position());
+            ArrowParent->transform.SetPosition(CarriedTo(Arrow->transform.Position()));
         }
     }
     if (Sliceable && Player && isRunning &&
@@ -147,8 +151,16 @@ void EnemyScript::CreateArrowProxy(engine::Object& limb) {
     engine::Object* stage_object = Stage ? &Stage->GetObject() : GetObject().Parent();
     ArrowParent = enemy_cycle::CarryBy(*ArrowProxy, GetObject(), stage_object, limb);
     ArrowLimb = &limb;
+    carry_floor_ = limb.transform.Position().y;
     carrying_ = Arrow ? Arrow->GetComponent<ArrowScript>() : nullptr;
     if (carrying_) carried_flight_ = carrying_->Flight();
+}
+
+// Carried rigid and kinematic, the body would pass through the ground: an arrow
+// flying lower than where it took the body drags it along the ground instead.
+engine::Vec3 EnemyScript::CarriedTo(engine::Vec3 arrow) const {
+    arrow.y = std::max(arrow.y, carry_floor_);
+    return arrow;
 }
 
 void EnemyScript::LetGoOfArrow() {
@@ -161,7 +173,11 @@ void EnemyScript::CreateArrowDummy(engine::Object& limb, engine::Object& arrow) 
     if (ArrowDummy) enemy_cycle::LeaveArrowCopy(*ArrowDummy, limb, arrow);
 }
 
+// Brought, still rigid, to where the arrow stuck (it may have gone back out of the
+// wall it flew into), then limp.
 void EnemyScript::ArrowStuck() {
+    if (ArrowLimb && ArrowParent && Arrow)
+        ArrowParent->transform.SetPosition(CarriedTo(Arrow->transform.Position()));
     if (engine::Ragdoll* ragdoll = Ragdoll.Get()) {
         ragdoll->Disconnect();
         ragdoll->EnterRagdollMode();

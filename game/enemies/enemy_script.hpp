@@ -98,10 +98,13 @@ class EnemyScript : public engine::Component, public StageEnemy, public EnemySho
     void TakeOutGun();
     void CreateArrowProxy(engine::Object& limb);
     void CreateArrowDummy(engine::Object& limb, engine::Object& arrow);
+    // Limp at the end of a carry: the arrow stuck, or it was switched off first.
     void ArrowStuck();
     // The carrying arrow was fired again: the proxy stays where it is and the body
     // falls limp from wherever it hung.
     void LetGoOfArrow();
+    // Where the carrying limb goes while an arrow at `arrow` carries the body.
+    engine::Vec3 CarriedTo(engine::Vec3 arrow) const;
     void ShowDamageParticle(engine::Object& LimbTransform);
     void PlayHitSound();
 
@@ -132,6 +135,7 @@ class EnemyScript : public engine::Component, public StageEnemy, public EnemySho
 
     engine::Ref<ArrowScript> carrying_;  // Arrow's script while it carries the body
     uint32_t carried_flight_ = 0;
+    float carry_floor_ = 0.0f;  // the proxy's lowest height while carried: where it started
 };
 
 // Joins loose leg parts to the pelvis after a cut.

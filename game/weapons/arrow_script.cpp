@@ -1,6 +1,7 @@
 #include "game/weapons/arrow_script.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/core/object_pool.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -66,11 +67,12 @@ void ArrowScript::Fly(float frame_seconds) {
 }
 
 void ArrowScript::OnTriggerEnter(engine::Collider& other) {
-    if (other.GetObject().CompareTag("Wall")) Stick();
+    if (other.GetObject().CompareTag("Wall")) Stick(&other);
 }
 
 bool ArrowScript::IsOn(uint32_t flight) const {
-    return flight == flight_ && GetObject().ActiveInHierarchy();
+    const engine::Object& object = GetObject();
+    return flight == flight_ && object.ActiveInHierarchy() && !object.IsDestroyRequested();
 }
 
 // An arrow flown by physics (a pooled one) keeps its velocity into the wall: each
@@ -85,11 +87,15 @@ void ArrowScript::Halt() {
 }
 
 // A later wall sticks the arrow again at the new spot; the event goes once.
-void ArrowScript::Stick() {
+void ArrowScript::Stick(const engine::Collider* wall) {
     Halt();
+    std::optional<engine::RaycastHit> surface = wall ? FindSurface(*wall) : std::nullopt;
+    if (surface)
+        GetTransform().SetPosition(surface->point +
+                                   GetTransform().Forward() * (kEmbedDepth - TipOffset));
     freeze_position = GetTransform().Position();
     freeze_rotation = GetTransform().Rotation();
-    if (!stuck) LeaveMark();
+    if (!stuck && surface) LeaveMark(*surface);
     if (!stuck) flying_tag_ = GetObject().Tag();
     stuck = true;
     flying = false;
@@ -101,21 +107,28 @@ void ArrowScript::Stick() {
     ImpactSoundPlayed = true;
 }
 
-// A frame's flight may carry the tip well into the wall: the mark goes where the
-// arrow's line meets the wall's surface, found by a ray from behind the arrow.
-void ArrowScript::LeaveMark() {
-    if (!Mark || MaxMarks <= 0) return;
-    engine::World& world = GetObject().GetWorld();
+// A frame's flight (or a physics step's) may carry the tip well into the wall, or
+// through a thin one, and a body the arrow carries with it: the surface is where
+// the arrow's line meets the wall, found by a ray from behind the arrow. Bodies
+// in the way (what the arrow carries) are passed over.
+std::optional<engine::RaycastHit> ArrowScript::FindSurface(const engine::Collider& wall) {
     const engine::Vec3 forward = GetTransform().Forward();
-    const engine::Vec3 from = freeze_position - forward * kMarkSearch;
-    auto hit = world.System<engine::PhysicsWorld>().Raycast(
-        from, forward, kMarkSearch + TipOffset, engine::kAllLayers, engine::QueryTriggers::Ignore);
-    if (!hit || !hit->object || !hit->object->CompareTag("Wall")) return;
-    const engine::Vec3 normal = hit->normal;
+    const engine::Vec3 from = GetTransform().Position() - forward * kMarkSearch;
+    engine::PhysicsWorld& physics = GetObject().GetWorld().System<engine::PhysicsWorld>();
+    physics.RaycastAll(surface_hits_, from, forward, kMarkSearch + TipOffset, engine::kAllLayers,
+                       engine::QueryTriggers::Ignore);
+    for (const engine::RaycastHit& hit : surface_hits_)
+        if (hit.collider == &wall) return hit;
+    return std::nullopt;
+}
+
+void ArrowScript::LeaveMark(const engine::RaycastHit& surface) {
+    if (!Mark || MaxMarks <= 0) return;
+    const engine::Vec3 normal = surface.normal;
     const engine::Vec3 up = std::abs(normal.y) > 0.9f ? engine::kForward : engine::kUp;
-    engine::ObjectPools::Of(world).TakeCapped(Mark, hit->point + normal * 0.01f,
-                                              engine::LookRotation(-normal, up),
-                                              static_cast<std::size_t>(MaxMarks));
+    engine::ObjectPools::Of(GetObject().GetWorld())
+        .TakeCapped(Mark, surface.point + normal * 0.01f, engine::LookRotation(-normal, up),
+                    static_cast<std::size_t>(MaxMarks));
 }
 
 void RotateShuriken::OnFrame() {

@@ -2,10 +2,13 @@
 // Arrows, slicing arrows and discs. A launched arrow flies under its own code
 // (its rigid body kinematic) along its forward axis with a fall that grows with
 // time and with the number of frames, passes through everything but objects
-// tagged "Wall", and sticks in those for the rest of the scene.
+// tagged "Wall", and sticks in those for the rest of the scene, its tip just
+// inside the wall's surface (TipOffset ahead of its origin).
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
@@ -72,13 +75,16 @@ class ArrowScript : public engine::Component {
   private:
     void ChooseCut();
     void Fly(float frame_seconds);
-    void Stick();
-    void LeaveMark();
-    static constexpr float kMarkSearch = 1.5f;  // metres behind the arrow the ray starts
+    void Stick(const engine::Collider* wall);
+    std::optional<engine::RaycastHit> FindSurface(const engine::Collider& wall);
+    void LeaveMark(const engine::RaycastHit& surface);
+    static constexpr float kMarkSearch = 1.5f;   // metres behind the arrow the ray starts
+    static constexpr float kEmbedDepth = 0.05f;  // metres the tip goes into the wall
 
     void Halt();
 
     std::string flying_tag_;  // the tag it gave up when it stuck
+    std::vector<engine::RaycastHit> surface_hits_;
     uint32_t flight_ = 0;
 };
 

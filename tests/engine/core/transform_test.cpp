@@ -130,6 +130,20 @@ TEST_F(TransformTest, ChangeCountSeesMovesOfAncestors) {
     parent->transform.SetPosition({2, 0, 0});
     parent->transform.SetPosition({3, 0, 0});
     EXPECT_GT(child->transform.ChangeCount(), after_first);
+
+    // Set to what they already are, a transform and its children are unchanged.
+    uint64_t parent_seen = parent->transform.ChangeCount();
+    uint64_t child_seen = child->transform.ChangeCount();
+    parent->transform.SetPosition({3, 0, 0});
+    parent->transform.SetLocalRotation(parent->transform.LocalRotation());
+    parent->transform.SetLocalScale(parent->transform.LocalScale());
+    parent->transform.SetLocalPlacement(parent->transform.LocalPosition(),
+                                        parent->transform.LocalRotation(),
+                                        parent->transform.LocalScale());
+    EXPECT_EQ(parent->transform.ChangeCount(), parent_seen);
+    EXPECT_EQ(child->transform.ChangeCount(), child_seen);
+    parent->transform.SetLocalRotation(FromEuler({0, 1, 0}));
+    EXPECT_GT(child->transform.ChangeCount(), child_seen);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/physics/joints.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/physics/shape.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/mesh_shapes.hpp"
 #include "headless_world.hpp"
@@ -500,6 +502,150 @@ TEST_F(BladeTest, ABladeIgnoresWhatIsNoCharacterAndWarnsOfAFlightAlongItsEdge) {
     EXPECT_EQ(along->CutCount(), 1);
     ASSERT_FALSE(LogLines().empty());
     EXPECT_THAT(LogLines().back(), testing::HasSubstr("CuttingDirection"));
+}
+
+// ---------------------------------------------------------------------------
+// Coming to rest on the ground
+
+// A figure like the game's enemies (box torso, round head, capsule limbs) in mid
+// stride on a ground whose top is y = 0: the legs swing 25 degrees either way,
+// their lowest points 1 cm above the ground.
+class RestingTest : public SlicerTest {
+  protected:
+    static constexpr float kLegTilt = 25.0f;  // degrees
+
+    RestingTest() {
+        Object* ground = Make("Ground");
+        ground->transform.SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->Size = {40, 1, 40};
+    }
+
+    Object* Limb(Character& c, const std::string& name, Object* parent, Vec3 at, float tilt,
+                 float radius, float height, float mass, Object* joined_to) {
+        Object* part = Make(name, parent);
+        part->transform.SetPositionAndRotation(at, FromEuler({tilt, 0, 0}));
+        auto* renderer = part->AddComponent<MeshRenderer>();
+        renderer->Shape = MeshShape::Capsule;
+        renderer->Radius = radius;
+        renderer->Height = height;
+        auto* capsule = part->AddComponent<CapsuleCollider>();
+        capsule->Radius = radius;
+        capsule->Height = height;
+        auto* body = part->AddComponent<RigidBody>();
+        body->IsKinematic = true;
+        body->Mass = mass;
+        auto* joint = part->AddComponent<CharacterJoint>();
+        joint->ConnectedBody = joined_to->GetComponent<RigidBody>();
+        joint->Anchor = {0, 0.5f * height - radius, 0};
+        c.parts[name] = part;
+        return part;
+    }
+
+    Character Figure(Vec3 at) {
+        Character c;
+        c.root = Make("Figure");
+        c.root->transform.SetPosition(at);
+        c.animator = c.root->AddComponent<Animator>();
+        Object* torso = Part(c, "Body", c.root, {0, 1.1f, 0}, {0.6f, 0.7f, 0.3f}, nullptr, {});
+        torso->GetComponent<RigidBody>()->Mass = 3.0f;
+        Object* head = Make("Head", torso);
+        head->transform.SetLocalPosition({0, 0.55f, 0});
+        auto* drawn = head->AddComponent<MeshRenderer>();
+        drawn->Shape = MeshShape::Sphere;
+        drawn->Radius = 0.2f;
+        head->AddComponent<SphereCollider>()->Radius = 0.2f;
+        auto* head_body = head->AddComponent<RigidBody>();
+        head_body->IsKinematic = true;
+        head_body->Mass = 0.6f;
+        auto* neck = head->AddComponent<CharacterJoint>();
+        neck->ConnectedBody = torso->GetComponent<RigidBody>();
+        neck->Anchor = {0, -0.2f, 0};
+        for (float side : {-1.0f, 1.0f}) {
+            Limb(c, side < 0 ? "LeftArm" : "RightArm", torso, at + Vec3(0.42f * side, 1.2f, 0),
+                 0.0f, 0.09f, 0.65f, 0.5f, torso);
+            // Lowest point: the cap's, (height / 2 - radius) cos(tilt) + radius below the centre.
+            float drop = (0.4f - 0.11f) * std::cos(glm::radians(kLegTilt)) + 0.11f;
+            Limb(c, side < 0 ? "LeftLeg" : "RightLeg", c.root,
+                 at + Vec3(0.15f * side, drop + 0.01f, 0), kLegTilt * side, 0.11f, 0.8f, 1.0f,
+                 torso);
+        }
+        c.root->AddComponent<Ragdoll>();
+        c.root->AddComponent<CharacterSlicer>();
+        return c;
+    }
+
+    // The lowest point (world y) of a solid collider as placed now.
+    static float LowestPoint(const Collider& collider) {
+        const Transform& at = collider.GetObject().transform;
+        detail::ShapeDesc shape = collider.Describe(at.LossyScale());
+        Vec3 centre = at.Position() + at.Rotation() * shape.position;  // scale applied
+        return centre.y - detail::ReachBelow(shape, at.Rotation() * shape.rotation);
+    }
+
+    // Frames (at most `limit`) until every body of `c` sleeps; -1 if some never does.
+    int FramesToRest(const Character& c, int limit) {
+        for (int frame = 0; frame < limit; ++frame) {
+            std::vector<RigidBody*> bodies = Bodies(c);
+            if (std::all_of(bodies.begin(), bodies.end(),
+                            [](RigidBody* body) { return body->IsSleeping(); }))
+                return frame;
+            Step();
+        }
+        return -1;
+    }
+};
+
+// Cut pieces replace their parts where the parts were: none starts inside the
+// ground below it, and a cut figure lies still within a few seconds, as a whole
+// one does.
+TEST_F(RestingTest, CutPiecesOfAFigureOnTheGroundStartAboveItAndComeToRest) {
+    struct Case {
+        const char* what;
+        std::optional<Plane> cut;  // through the figure at the origin
+    };
+    std::vector<Case> cases{
+        {"uncut", std::nullopt},
+        {"across both legs", Plane::Through({0, 0.25f, 0}, kUp)},
+        {"slanted through legs and body",
+         Plane::Through({0, 0.6f, 0}, glm::normalize(Vec3(1, 1, 0.3f)))},
+        {"down the middle", Plane::Through({0.02f, 0, 0}, kRight)},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vec3 at{x += 4.0f, 0, 0};
+        Character figure = Figure(at);
+        Step(2);
+        auto* slicer = figure.root->GetComponent<CharacterSlicer>();
+        if (c.cut) {
+            Plane plane = Plane::Through(at + c.cut->Normal * c.cut->Distance, c.cut->Normal);
+            EXPECT_GT(slicer->Cut(plane), 0);
+        } else {
+            slicer->ConvertToRagdoll();
+        }
+        for (RigidBody* body : Bodies(figure))
+            for (Collider* collider : body->GetObject().GetComponents<Collider>())
+                if (!collider->IsTrigger && !collider->IsDestroyRequested())
+                    EXPECT_GE(LowestPoint(*collider), -1e-3f) << body->GetObject().Name();
+        EXPECT_GE(FramesToRest(figure, 300), 0);  // five seconds
+        for (RigidBody* body : Bodies(figure))
+            EXPECT_GT(body->GetTransform().Position().y, 0.0f) << body->GetObject().Name();
+    }
+}
+
+// A figure killed running into a wall falls against it and lies still.
+TEST_F(RestingTest, AFigureThrownAgainstAWallComesToRest) {
+    Object* wall = Make("Wall");
+    wall->transform.SetPosition({0, 2, 0.6f});
+    wall->AddComponent<BoxCollider>()->Size = {6, 4, 0.4f};
+    Character figure = Figure({0, 0, 0});
+    Step(2);
+    figure.root->GetComponent<CharacterSlicer>()->ConvertToRagdoll({0, 0.5f, 4.0f}, {0.5f, 0, 0});
+    EXPECT_GE(FramesToRest(figure, 360), 0);  // six seconds
+    for (RigidBody* body : Bodies(figure)) {
+        EXPECT_LT(body->GetTransform().Position().z, 0.4f) << body->GetObject().Name();
+        EXPECT_GT(body->GetTransform().Position().y, 0.0f) << body->GetObject().Name();
+    }
 }
 
 }  // namespace

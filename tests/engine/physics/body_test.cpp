@@ -278,5 +278,27 @@ TEST_F(BodyTest, ABodyFallingPastTheKillHeightIsSwitchedOff) {
     EXPECT_FALSE(lift->ActiveSelf());
 }
 
+TEST_F(BodyTest, RollingFrictionStopsABallThatWouldRollOn) {
+    Physics().SetGravity({0, -9.81f, 0});
+    Box("Ground", {0, -0.5f, 0}, {400, 1, 20});
+    struct Case {
+        float rolling_friction;
+        bool stops;
+    };
+    float z = -5.0f;
+    for (Case c : {Case{0.0f, false}, Case{0.1f, true}}) {
+        SCOPED_TRACE(c.rolling_friction);
+        Object* ball = Sphere("Ball", {0, 0.5f, z += 5.0f});
+        RigidBody* body = Dynamic(ball);
+        body->AngularDrag = 0.0f;
+        body->RollingFriction = c.rolling_friction;
+        Steps(1);
+        body->SetVelocity({3, 0, 0});
+        body->SetAngularVelocity({0, 0, -6});  // rolling, not sliding
+        Steps(300);                            // six seconds
+        EXPECT_EQ(glm::length(body->Velocity()) < 0.05f, c.stops) << glm::length(body->Velocity());
+    }
+}
+
 }  // namespace
 }  // namespace engine

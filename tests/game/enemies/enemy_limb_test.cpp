@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "enemies_fixture.hpp"
+#include "engine/kits/slicer.hpp"
 
 namespace game_test {
 namespace {
@@ -227,6 +228,67 @@ TEST_F(EnemyLimbTest, AnArrowCarriesTheEnemyAndPinsItWhereItSticks) {
     EXPECT_LT(enemy->GetObject().FindChild("LeftLeg")->transform.Position().y, leg_height - 0.2f);
 }
 
+// Carried, the body is rigid and kinematic: nothing stops it going into the ground
+// with an arrow that flies lower than where it struck. It keeps its height
+// instead (an arrow that climbs lifts it), and only the pinned limb goes to the
+// arrow where it sticks.
+TEST_F(EnemyLimbTest, AnArrowFlyingLowCarriesItsEnemyAlongTheGroundNotThroughIt) {
+    EnemyScript* enemy = Waiting(10.0f);
+    EnemyLimb* arm = Limb(enemy, "Body/LeftArm");
+    engine::Object* arrow = MakeArrow(60.0f, arm->GetTransform().Position());
+    Enter(*arm, *arrow);
+    const float feet = enemy->GetTransform().Position().y;
+    const engine::Vec3 start = arrow->transform.Position();
+    const engine::Vec3 arm_in_body =
+        arm->GetTransform().Position() - enemy->GetTransform().Position();
+    for (int frame = 1; frame <= 20; ++frame) {
+        arrow->transform.SetPosition(start + engine::Vec3(0.0f, -0.05f * frame, 0.1f * frame));
+        Step();
+        ASSERT_NEAR(enemy->GetTransform().Position().y, feet, 1e-4f) << frame;
+    }
+    EXPECT_NEAR(enemy->GetTransform().Position().z - start.z, 2.0f - arm_in_body.z, 0.2f);
+    // The arm stays in its place on the body while carried.
+    EXPECT_LT(glm::distance(arm->GetTransform().Position() - enemy->GetTransform().Position(),
+                            arm_in_body),
+              1e-3f);
+    for (int frame = 1; frame <= 5; ++frame) {
+        arrow->transform.SetPosition(arrow->transform.Position() + engine::Vec3(0, 0.3f, 0));
+        Step();
+    }
+    EXPECT_NEAR(enemy->GetTransform().Position().y, feet + arrow->transform.Position().y - start.y,
+                1e-3f);
+
+    arrow->GetComponent<ArrowScript>()->stuck = true;
+    Step(2);
+    EXPECT_TRUE(arm->stuck);
+    EXPECT_LT(glm::distance(arm->GetTransform().Position(), arrow->transform.Position()), 1e-3f);
+}
+
+// Carrying is for a rigid body. A sliceable enemy dies limp (and the slicing arrow
+// that kills it cuts it): carried off, it would be teleported along through walls
+// and the ground. The arrow flies on and the body falls where it was struck.
+TEST_F(EnemyLimbTest, ALimpBodyIsNotCarriedOff) {
+    EnemyScript* enemy = Waiting(10.0f);
+    enemy->Sliceable = true;
+    enemy->GetObject().AddComponent<engine::CharacterSlicer>();
+    EnemyLimb* arm = Limb(enemy, "Body/LeftArm");
+    engine::Object* arrow = MakeArrow(60.0f, arm->GetTransform().Position());
+    Enter(*arm, *arrow);
+    const engine::Vec3 root = enemy->GetTransform().Position();
+    const engine::Vec3 start = arrow->transform.Position();
+    for (int frame = 1; frame <= 10; ++frame) {
+        arrow->transform.SetPosition(start + engine::Vec3(0.0f, 0.0f, 0.3f * frame));
+        Step();
+    }
+    EXPECT_FALSE(arm->following_arrow);
+    EXPECT_NEAR(glm::distance(enemy->GetTransform().Position(), root), 0.0f, 1e-4f);
+    EXPECT_GT(glm::distance(arm->GetTransform().Position(), arrow->transform.Position()), 1.5f);
+    arrow->GetComponent<ArrowScript>()->stuck = true;
+    Step(2);
+    EXPECT_FALSE(arm->stuck);
+    EXPECT_FALSE(arm->rb->FreezePositionY);
+}
+
 // A pooled arrow leaves the wall when it is fired again, or when its pool takes it
 // back: what it pinned falls free where it hung, and is neither dragged after the
 // arrow nor held at the old spot; the next enemy it takes goes with it alone.
@@ -285,6 +347,63 @@ TEST_F(EnemyLimbTest, APinnedEnemyFallsFreeWhenItsArrowIsFiredAgain) {
                     0.0f, 1e-3f);
         EXPECT_GT(glm::distance(arm->GetTransform().Position(), arrow->transform.Position()), 1.0f);
         EXPECT_LT(std::abs(arm->GetTransform().Position().z - fallen.z), 0.3f);
+    }
+}
+
+// A carrying arrow that leaves the air before it sticks (a tougher figure behind
+// takes it as a bullet, it is destroyed, or the weapon's pool fires it again
+// from the muzzle) leaves nothing to pin the body to: it goes limp where it is
+// and falls, instead of hanging there upright in its animation's pose or being
+// dragged along by the arrow's next flight; nothing is frozen.
+TEST_F(EnemyLimbTest, ABodyWhoseCarryingArrowLeavesTheAirFallsLimpWhereItIs) {
+    // Fired again: a code-flown arrow's fall clock starts afresh (here from close
+    // by); a physics-flown one only jumps back to the muzzle.
+    enum class Loss { TakenByATougherFigure, Destroyed, FlownAgainByItsCode, FiredAgainByPhysics };
+    for (Loss loss : {Loss::TakenByATougherFigure, Loss::Destroyed, Loss::FlownAgainByItsCode,
+                      Loss::FiredAgainByPhysics}) {
+        SCOPED_TRACE(static_cast<int>(loss));
+        EnemyScript* carried = Waiting(10.0f);
+        EnemyScript* tough = Waiting(500.0f);
+        EnemyLimb* arm = Limb(carried, "Body/LeftArm");
+        engine::Object* arrow = MakeArrow(60.0f, arm->GetTransform().Position());
+        auto* flight = arrow->GetComponent<ArrowScript>();
+        if (loss == Loss::FlownAgainByItsCode) flight->Launch(0.0f);  // the clock runs, no move
+        Enter(*arm, *arrow);
+        ASSERT_TRUE(carried->Dead);
+        ASSERT_TRUE(arm->following_arrow);
+        Step(4);
+        ASSERT_FALSE(carried->Ragdoll->IsRagdoll());  // still carried, rigid
+
+        switch (loss) {
+            case Loss::TakenByATougherFigure:
+                Enter(*Limb(tough, "Body/RightArm"), *arrow);
+                ASSERT_FALSE(arrow->ActiveInHierarchy());  // hurt like a bullet, switched off
+                EXPECT_FALSE(tough->Dead);
+                break;
+            case Loss::Destroyed:
+                World().Destroy(arrow);
+                break;
+            case Loss::FlownAgainByItsCode:
+            case Loss::FiredAgainByPhysics: {
+                flight->Rearm();
+                float back = loss == Loss::FlownAgainByItsCode ? 0.5f : 8.0f;
+                arrow->transform.SetPosition(arrow->transform.Position() -
+                                             engine::Vec3(0.0f, 0.0f, back));
+                break;
+            }
+        }
+        engine::Vec3 left = arm->GetTransform().Position();
+        float leg_height = carried->GetObject().FindChild("LeftLeg")->transform.Position().y;
+        Step();
+        EXPECT_TRUE(carried->Ragdoll->IsRagdoll());
+        EXPECT_FALSE(arm->following_arrow);
+        EXPECT_FALSE(arm->stuck);
+        EXPECT_FALSE(arm->rb->FreezePositionY);
+        Step(64);
+        EXPECT_LT(carried->GetObject().FindChild("LeftLeg")->transform.Position().y,
+                  leg_height - 0.2f);
+        engine::Vec3 drift = arm->GetTransform().Position() - left;
+        EXPECT_LT(glm::length(engine::Vec2(drift.x, drift.z)), 1.0f);  // fell, not dragged
     }
 }
 

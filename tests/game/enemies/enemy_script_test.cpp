@@ -277,6 +277,38 @@ TEST_F(EnemyScriptTest, RunningStopsAtPlayerRadiusOnlyWhenSliceable) {
     }
 }
 
+// The character's reach stops a runner wherever it comes from, front, side,
+// slant or behind, with its head well clear of the camera; from the front it
+// stands where the player's shots meet it, on the screen.
+TEST_F(EnemyScriptTest, TheCharactersReachStopsARunnerClearOfTheCameraFromEverySide) {
+    engine::TemplateRef character = content_->LoadTemplate("templates/player.json", problems_);
+    ASSERT_NE(character, nullptr) << testing::PrintToString(problems_.Formatted());
+    engine::Object* player = World().Instantiate(*character, nullptr);
+    engine::Object* camera = player->FindChild("Camera");
+    ASSERT_NE(camera, nullptr);
+    Step();
+    for (float degrees : {0.0f, 20.0f, 45.0f, 90.0f, 135.0f, 180.0f, -70.0f}) {
+        SCOPED_TRACE(testing::Message() << degrees << " degrees off the character's forward");
+        const float radians = glm::radians(degrees);
+        const engine::Vec3 from = engine::Vec3(std::sin(radians), 0.0f, std::cos(radians)) * 9.0f;
+        EnemyScript* runner = AddEnemy(MakeStage(), from, "templates/enemies/runner.json");
+        Step();
+        runner->SetPlayer(player);
+        runner->Run();
+        for (int frame = 0; frame < 64 * 6 && runner->isRunning; ++frame)
+            Step();
+        EXPECT_FALSE(runner->isRunning);
+        engine::Vec3 head = runner->GetObject().FindChild("Body/Head")->transform.Position();
+        EXPECT_GT(glm::distance(head, camera->transform.Position()), 1.6f);
+        if (degrees == 0.0f) {
+            EXPECT_LT(glm::distance(head, camera->transform.Position()),
+                      3.0f);  // in reach of shots
+        }
+        World().Destroy(&runner->GetObject());
+        Step();
+    }
+}
+
 TEST_F(EnemyScriptTest, TheGunCycleFollowsTheClipsEvents) {
     EnemyScript* enemy = AddEnemy(MakeStage());
     auto* recorder = enemy->GetObject().AddComponent<CycleRecorder>();

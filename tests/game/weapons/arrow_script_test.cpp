@@ -212,6 +212,44 @@ TEST_F(ArrowTest, APhysicsFlownArrowStopsDeadWhereItSticksAndNumbersItsFlights) 
     EXPECT_FALSE(arrow->IsOn(arrow->Flight()));
 }
 
+// A frame's flight can carry an arrow deep into a wall or through a thin one; what
+// it pins would hang there too. It sticks with its tip just inside the surface
+// its line meets, whatever it carries in front of it.
+TEST_F(ArrowTest, AStuckArrowGoesBackToWhereItsTipMeetsTheWall) {
+    struct Case {
+        const char* what;
+        float z;         // where the frame left the arrow; the wall's face is at 7.75
+        bool carrying;   // a body on the arrow's line just behind it
+        float expected;  // where it sticks
+    };
+    const float tip = 0.4f;
+    const float face = 7.75f;
+    std::vector<Case> cases{
+        {"deep in the wall", 8.1f, false, face + 0.05f - tip},
+        {"through the wall", 8.6f, false, face + 0.05f - tip},
+        {"carrying a body", 8.6f, true, face + 0.05f - tip},
+        {"its tip just short of the face", 7.3f, false, 7.3f},
+    };
+    engine::Object* wall = Wall("Wall", 8);
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArrowScript* arrow = MakeArrow({x += 1.0f, 1, c.z}, engine::kIdentity);
+        arrow->TipOffset = tip;
+        if (c.carrying) {
+            engine::Object* limb = Make("Limb");
+            limb->transform.SetPosition({x, 1, c.z - 0.9f});
+            limb->AddComponent<engine::CapsuleCollider>()->Radius = 0.1f;
+        }
+        Step();
+        engine::ComponentHooks::TriggerEnter(*arrow, *wall->GetComponent<engine::Collider>());
+        EXPECT_NEAR(arrow->GetTransform().Position().z, c.expected, 1e-4f);
+        EXPECT_EQ(arrow->freeze_position, arrow->GetTransform().Position());
+        Step(2);
+        EXPECT_NEAR(arrow->GetTransform().Position().z, c.expected, 1e-4f);
+    }
+}
+
 TEST_F(ArrowTest, StickingPlaysTheImpactEffectOnlyWhenAsked) {
     struct Case {
         bool on_impact;
