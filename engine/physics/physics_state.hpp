@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/physics/contact_dispatch.hpp"
 #include "engine/physics/layers.hpp"
@@ -131,7 +132,9 @@ struct PhysicsState {
     // the automatic kill height.
     float lowest_static = std::numeric_limits<float>::infinity();
     std::optional<float> kill_height;  // set by the game; else from lowest_static
-    std::vector<uint32_t> fallen;      // body slots below the kill height this step
+    // Objects of bodies found below the kill height since the last switch-off (by
+    // handle: a hook may destroy them, and their slots be reused, before it).
+    std::vector<Ref<Object>> fallen;
 
     // The simulation objects of bodies and colliders switched off, by component,
     // newest last: switched on again (a pooled projectile) they are made again

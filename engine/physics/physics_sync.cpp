@@ -92,8 +92,7 @@ void PhysicsState::PushBody(BodyRecord& record, bool before_step) {
         Pose pose = WorldPose(record.body->GetObject());
         if (record.kinematic) {
             sim.MoveTo(record.sim, pose);
-            if (pose.position.y < KillHeight())
-                fallen.push_back(static_cast<uint32_t>(&record - bodies.data()));
+            if (pose.position.y < KillHeight()) fallen.emplace_back(&record.body->GetObject());
         } else if (!SamePose(pose, sim.GetPose(record.sim))) {
             sim.Teleport(record.sim, pose);
             record.awake = true;
@@ -198,7 +197,7 @@ void PhysicsState::WriteBack() {
         Pose pose = sim.GetPose(record.sim);
         PlaceInWorld(transform, pose);
         record.seen_change = transform.ChangeCount();
-        if (awake && pose.position.y < kill) fallen.push_back(write_order[i]);
+        if (awake && pose.position.y < kill) fallen.emplace_back(&record.body->GetObject());
     }
 }
 
@@ -213,10 +212,7 @@ float PhysicsState::KillHeight() const {
 void PhysicsState::SwitchOffFallen() {
     if (fallen.empty()) return;
     std::vector<Ref<Object>> objects;
-    for (uint32_t slot : fallen)
-        if (slot < bodies.size() && bodies[slot].body)
-            objects.emplace_back(&bodies[slot].body->GetObject());
-    fallen.clear();
+    objects.swap(fallen);  // switching off removes bodies: the list must not change under us
     for (const Ref<Object>& object : objects)
         if (object && object->ActiveSelf()) object->SetActive(false);
 }
