@@ -4,8 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -22,6 +22,12 @@ namespace railstrike {
 namespace {
 
 using testing_support::TempFolder;
+
+// The whole number after `key` in `text`; 0 when there is none.
+int NumberAfter(const std::string& text, const std::string& key) {
+    std::size_t at = text.find(key);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + key.size());
+}
 
 class LevelLoopTest : public testing::Test {
   protected:
@@ -173,8 +179,8 @@ TEST_F(LevelLoopTest, APauseInTheMiddleOfAStopChangesNothingOfThePlay) {
 }
 
 // The bot only looks and taps: the run it plays and a replay of its taps end
-// alike, shot for shot and body for body (one object fewer: the bot's own). Level
-// 5 with the rifle, where bullets and ragdolls are made and freed all the time:
+// alike, to the frame and the body (one object fewer: the bot's own). Level
+// 6 with the rifle, where bullets and ragdolls are made and freed all the time:
 // the bot's line-of-sight casts once brought the physics up to date in the middle
 // of a frame, which changed the order of that frame's new bodies, and the replay
 // ended elsewhere.
@@ -199,28 +205,34 @@ TEST_F(LevelLoopTest, TheBotsRunAndTheReplayOfItsTapsEndAlike) {
         text << file.rdbuf();
         return text.str();
     };
-    options_.level = 5;
-    options_.seed = 7;
+    options_.level = 6;
+    options_.seed = 1;
     options_.autostart = true;
     options_.autoplay = true;
     options_.record = folder_.Path() / "bot.replay";
     std::string played = report("bot");
     ASSERT_THAT(played, testing::HasSubstr("\"status\": \"win\""));
-    std::smatch frames, objects;
-    ASSERT_TRUE(std::regex_search(played, frames, std::regex("\"frames\": (\\d+)")));
-    ASSERT_TRUE(std::regex_search(played, objects, std::regex("\"objects\": (\\d+)")));
+    const int frames = NumberAfter(played, "\"frames\": ");
+    const int objects = NumberAfter(played, "\"objects\": ");
+    ASSERT_GT(frames, 0);
 
     options_.autoplay = false;
     options_.record.reset();
     options_.replay = folder_.Path() / "bot.replay";
-    options_.frames = std::stoi(frames[1]);
+    options_.frames = frames;
     std::string replayed = report("replay");
-    played.replace(objects.position(1), objects.length(1),
-                   std::to_string(std::stoi(objects[1]) - 1));
-    // The bot's own tallies are in its report only.
-    played = std::regex_replace(
-        played, std::regex("  \"(enemy_shots|head_shots|hits|shots_fired)\": \\d+,\n"), "");
-    EXPECT_EQ(replayed, played);
+    // One object fewer: the bot's own. Its tallies are in its report only.
+    std::string expected;
+    std::istringstream lines(played);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"objects\": ") != std::string::npos)
+            line = "  \"objects\": " + std::to_string(objects - 1) + ",";
+        bool tally = false;
+        for (const char* key : {"enemy_shots", "head_shots", "hits", "shots_fired"})
+            tally = tally || line.find(std::string("\"") + key + "\": ") != std::string::npos;
+        if (!tally) expected += line + "\n";
+    }
+    EXPECT_EQ(replayed, expected);
 }
 
 // A pause is for a level in play: on the menu, or while a replay plays, a

@@ -625,8 +625,9 @@ TEST_F(RestingTest, CutPiecesOfAFigureOnTheGroundStartAboveItAndComeToRest) {
         }
         for (RigidBody* body : Bodies(figure))
             for (Collider* collider : body->GetObject().GetComponents<Collider>())
-                if (!collider->IsTrigger && !collider->IsDestroyRequested())
+                if (!collider->IsTrigger && !collider->IsDestroyRequested()) {
                     EXPECT_GE(LowestPoint(*collider), -1e-3f) << body->GetObject().Name();
+                }
         EXPECT_GE(FramesToRest(figure, 300), 0);  // five seconds
         for (RigidBody* body : Bodies(figure))
             EXPECT_GT(body->GetTransform().Position().y, 0.0f) << body->GetObject().Name();

@@ -253,7 +253,9 @@ TEST_F(BodyTest, ABodyFallingPastTheKillHeightIsSwitchedOff) {
     for (; steps < 400 && off_edge->ActiveSelf(); ++steps) {
         float before = off_edge->transform.Position().y;
         Steps(1);
-        if (off_edge->ActiveSelf()) EXPECT_GE(before, kill);
+        if (off_edge->ActiveSelf()) {
+            EXPECT_GE(before, kill);
+        }
     }
     EXPECT_FALSE(off_edge->ActiveSelf());
     EXPECT_FALSE(child->ActiveInHierarchy());
