@@ -62,11 +62,7 @@ TEST(BotRandomTest, SeedsRepeatDifferAndStayInRange) {
 class BotTargetsTest : public testing::Test {
   protected:
     BotTargetsTest() {
-        RegisterAllTypes();
-        engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-        GameManager::ResetStatics();
-        engine::EventRegistry::ResetAll();
-        engine::Store::Use(store_.get());
+        testing_support::BeginGameTest(*store_);
         engine::Problems problems;
         EXPECT_TRUE(content_.LoadProject(problems)) << testing::PrintToString(problems.Formatted());
         UseProject(world_, content_);
@@ -75,10 +71,7 @@ class BotTargetsTest : public testing::Test {
         // The scene goes while the store is still in use, as a run ends.
         world_holder_.reset();
         content_holder_.reset();
-        engine::Store::Use(nullptr);
-        engine::EventRegistry::ResetAll();
-        GameManager::ResetStatics();
-        engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+        testing_support::EndGameTest();
     }
 
     EnemyScript& Enemy(const std::string& name) {

@@ -25,6 +25,7 @@
 #include "game/enemies/target_script.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/weapons/weapon_controller.hpp"
+#include "level_play.hpp"
 
 namespace railstrike {
 namespace {
@@ -32,11 +33,7 @@ namespace {
 class HazardSandboxTest : public testing::Test {
   protected:
     HazardSandboxTest() {
-        RegisterAllTypes();
-        engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-        GameManager::ResetStatics();
-        engine::EventRegistry::ResetAll();
-        engine::Store::Use(store_.get());
+        testing_support::BeginGameTest(*store_);
         content_ = std::make_unique<engine::ContentLibrary>(*world_, RAILSTRIKE_CONTENT);
         engine::Problems problems;
         EXPECT_TRUE(content_->LoadProject(problems));
@@ -50,10 +47,7 @@ class HazardSandboxTest : public testing::Test {
     }
     ~HazardSandboxTest() override {
         world_.reset();
-        engine::Store::Use(nullptr);
-        engine::EventRegistry::ResetAll();
-        GameManager::ResetStatics();
-        engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+        testing_support::EndGameTest();
     }
 
     engine::Object& Find(const std::string& path) {

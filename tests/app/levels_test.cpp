@@ -53,19 +53,12 @@ constexpr int kLevels[] = {1, 2, 3};
 class LevelsTest : public testing::Test {
   protected:
     LevelsTest() {
-        RegisterAllTypes();
-        engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-        GameManager::ResetStatics();
-        engine::EventRegistry::ResetAll();
-        engine::Store::Use(store_.get());
+        testing_support::BeginGameTest(*store_);
         EnemyScript::OnEnemyShot.Add([this] { ++enemy_shots_; });
     }
     ~LevelsTest() override {
         world_.reset();
-        engine::Store::Use(nullptr);
-        engine::EventRegistry::ResetAll();
-        GameManager::ResetStatics();
-        engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+        testing_support::EndGameTest();
     }
 
     // The level at build index `index`, loaded as a run loads it; `weapon`, if
